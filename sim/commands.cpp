@@ -1,0 +1,120 @@
+#include "sim/commands.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "sim/orbit.h"
+#include "sim/state.h"
+
+const char* const kApogeeBelowPerigee = "Apogee can't be smaller than perigee.";
+const char* const kUnderTheSurface = "You can't orbit under the Earth's surface!";
+const char* const kTooLargeToSimulate = "Altitudes are too large to simulate.";
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Decimal exponents beyond this give infinity or zero whatever the digits are,
+// so a longer exponent or a huge digit count is clamped here.
+const long kExponentClamp = 100000;
+
+long ClampedAdd(long sum, long term) {
+    const long result = sum + term;
+    if (result > kExponentClamp) return kExponentClamp;
+    if (result < -kExponentClamp) return -kExponentClamp;
+    return result;
+}
+
+}  // namespace
+
+double ParseAltitude(const char* text) {
+    const char* p = text;
+    while (IsSpace(*p)) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = (*p++ == '-');
+
+    // Mantissa: keep the significant digits and count where the point falls.
+    std::string digits;
+    long pointShift = 0;  // decimal exponent implied by the digits kept
+    bool sawDigit = false;
+    bool sawPoint = false;
+    for (;; ++p) {
+        if (IsDigit(*p)) {
+            sawDigit = true;
+            if (digits.empty() && *p == '0') {
+                if (sawPoint) pointShift = ClampedAdd(pointShift, -1);
+                continue;
+            }
+            digits.push_back(*p);
+            if (sawPoint) pointShift = ClampedAdd(pointShift, -1);
+        } else if (*p == '.' && !sawPoint) {
+            sawPoint = true;
+        } else {
+            break;
+        }
+    }
+    if (!sawDigit) return 0.0;
+
+    long exponent = 0;
+    if (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D') {
+        const char* q = p + 1;
+        bool exponentNegative = false;
+        if (*q == '+' || *q == '-') exponentNegative = (*q++ == '-');
+        if (IsDigit(*q)) {
+            for (; IsDigit(*q); ++q) exponent = ClampedAdd(exponent * 10, *q - '0');
+            if (exponentNegative) exponent = -exponent;
+        }
+    }
+
+    const double zero = negative ? -0.0 : 0.0;
+    if (digits.empty()) return zero;
+    const long scale = ClampedAdd(exponent, pointShift);
+    const std::string decimal = digits + "e" + std::to_string(scale);
+    double value = 0.0;
+    const std::from_chars_result result = std::from_chars(decimal.data(), decimal.data() + decimal.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Beyond the double range: infinity; below the subnormals: zero.
+        const long magnitude = ClampedAdd(scale, static_cast<long>(digits.size()));
+        value = magnitude > 0 ? INFINITY : 0.0;
+    }
+    return negative ? -value : value;
+}
+
+const char* CheckAltitudes(double apogee, double perigee) {
+    if (perigee > apogee) return kApogeeBelowPerigee;
+    if (apogee <= 0 || perigee <= 0) return kUnderTheSurface;
+    // The orbit's elements as the tick derives them: an orbit whose elements
+    // overflow, or so stretched that the eccentricity rounds to 1, cannot be flown.
+    const OrbitElements orbit = ComputeElements(apogee, perigee);
+    if (!std::isfinite(orbit.a) || !std::isfinite(orbit.e) || !std::isfinite(orbit.n) ||
+        !std::isfinite(orbit.T) || !(orbit.e < 1)) {
+        return kTooLargeToSimulate;
+    }
+    return nullptr;
+}
+
+void SpeedUp() { timeStep = timeStep + timeStep; }
+void SpeedDown() { timeStep = timeStep / 2; }
+
+void ZoomIn() {
+    earthScale = earthScale * 2;
+    pixelsPerKm = pixelsPerKm * 2;
+}
+
+void ZoomOut() {
+    earthScale = earthScale / 2;
+    pixelsPerKm = pixelsPerKm / 2;
+}
+
+void MoveViewpoint(unsigned virtualKey) {
+    switch (virtualKey) {
+    case kKeyLeft: earthX += kPanStep; break;
+    case kKeyUp: earthY += kPanStep; break;
+    case kKeyRight: earthX -= kPanStep; break;
+    case kKeyDown: earthY -= kPanStep; break;
+    default: break;
+    }
+}

@@ -1,0 +1,13 @@
+#ifndef BRENNIK_SIM_LAUNCH_H
+#define BRENNIK_SIM_LAUNCH_H
+
+#include "win/services.h"
+
+// "Launch!": reads both altitude boxes, stores and checks the altitudes, and
+// starts (or restarts) the animation timer when they can be flown.
+void LaunchOrbit(HWND hwnd);
+
+// Reports refused input, then stops the animation.
+void ShowInputError(HWND hwnd, const char* message);
+
+#endif

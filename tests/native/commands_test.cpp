@@ -1,0 +1,97 @@
+#include <cmath>
+#include <string>
+
+#include "sim/commands.h"
+#include "tests/native/sim_fixture.h"
+
+namespace {
+
+TEST_F(FreshSimulationTest, SpeedDoublesAndHalvesExactly) {
+    SpeedUp();
+    SpeedUp();
+    SpeedUp();
+    EXPECT_EQ(timeStep, 0.4);
+    FreshSimulation();
+    SpeedDown();
+    EXPECT_EQ(timeStep, 0.025);
+    for (int k = 0; k < 60; ++k) SpeedDown();
+    for (int k = 0; k < 60; ++k) SpeedUp();
+    EXPECT_EQ(timeStep, 0.025);
+}
+
+TEST_F(FreshSimulationTest, ZoomKeepsTheOrbitCentreOnTheDiscCentre) {
+    for (int k = 1; k <= 40; ++k) {
+        ZoomIn();
+        ASSERT_EQ(kEarthRadius * pixelsPerKm, std::ldexp(50.0, k)) << k;
+        ASSERT_EQ(100.0 * earthScale, 2.0 * kEarthRadius * pixelsPerKm) << k;
+    }
+    for (int k = 39; k >= -40; --k) {
+        ZoomOut();
+        ASSERT_EQ(kEarthRadius * pixelsPerKm, std::ldexp(50.0, k)) << k;
+    }
+    for (int k = 0; k < 40; ++k) ZoomIn();
+    EXPECT_EQ(earthScale, 1.0);
+    EXPECT_EQ(pixelsPerKm, kInitialPixelsPerKm);
+    EXPECT_EQ(earthX, 910) << "zoom keeps the disc's top-left corner";
+    EXPECT_EQ(earthY, 490);
+}
+
+struct PanCase {
+    unsigned key;
+    int dx, dy;
+};
+
+class Pan : public ::testing::TestWithParam<PanCase> {
+protected:
+    void SetUp() override { FreshSimulation(); }
+};
+
+TEST_P(Pan, MovesTheEarthAgainstTheArrow) {
+    MoveViewpoint(GetParam().key);
+    MoveViewpoint(GetParam().key);
+    EXPECT_EQ(earthX, 910 + 2 * GetParam().dx);
+    EXPECT_EQ(earthY, 490 + 2 * GetParam().dy);
+    EXPECT_EQ(satelliteX, 1110) << "only a tick moves the dot";
+    EXPECT_EQ(satelliteY, 535);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Pan,
+                         ::testing::Values(PanCase{0x25, 20, 0}, PanCase{0x26, 0, 20}, PanCase{0x27, -20, 0},
+                                           PanCase{0x28, 0, -20}, PanCase{0x24, 0, 0}, PanCase{0x41, 0, 0},
+                                           PanCase{0x125, 0, 0}, PanCase{0, 0, 0}));
+
+struct AltitudeCheck {
+    double apogee, perigee;
+    const char* refusal;  // nullptr: the orbit can be flown
+};
+
+class Validation : public ::testing::TestWithParam<AltitudeCheck> {};
+
+TEST_P(Validation, FirstFailingTestDecides) {
+    const char* refusal = CheckAltitudes(GetParam().apogee, GetParam().perigee);
+    if (GetParam().refusal) {
+        ASSERT_NE(refusal, nullptr);
+        EXPECT_STREQ(refusal, GetParam().refusal);
+    } else {
+        EXPECT_EQ(refusal, nullptr) << refusal;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, Validation,
+    ::testing::Values(AltitudeCheck{0, 0, "You can't orbit under the Earth's surface!"},
+                      AltitudeCheck{500, 500, nullptr}, AltitudeCheck{1000, 300, nullptr},
+                      AltitudeCheck{300, 500, "Apogee can't be smaller than perigee."},
+                      AltitudeCheck{-100, 200, "Apogee can't be smaller than perigee."},
+                      AltitudeCheck{-100, -200, "You can't orbit under the Earth's surface!"},
+                      AltitudeCheck{500, 0, "You can't orbit under the Earth's surface!"},
+                      AltitudeCheck{500, -0.0, "You can't orbit under the Earth's surface!"},
+                      AltitudeCheck{INFINITY, 300, "Altitudes are too large to simulate."},
+                      AltitudeCheck{INFINITY, INFINITY, "Altitudes are too large to simulate."},
+                      AltitudeCheck{300, -INFINITY, "You can't orbit under the Earth's surface!"},
+                      AltitudeCheck{1e21, 300, "Altitudes are too large to simulate."},  // e rounds to 1
+                      AltitudeCheck{1e120, 1e119, "Altitudes are too large to simulate."},  // a^3 overflows
+                      AltitudeCheck{1e15, 300, nullptr},
+                      AltitudeCheck{4.9e-324, 4.9e-324, nullptr}));
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "sim/crtmath.h"
+#include "sim/orbit.h"
+
+namespace {
+
+double Residual(double e, double M, double E) { return (E - e * Sin(E)) - M; }
+
+// How far E is from solving Kepler's equation, in units of the spacing of
+// doubles at M.
+double ResidualInUlps(double e, double M, double E) {
+    const double ulp = std::nextafter(std::fabs(M), INFINITY) - std::fabs(M);
+    return std::fabs(Residual(e, M, E)) / std::max(ulp, 0x1p-52);
+}
+
+// Plain Newton from E = M with only a safety stop for the test itself.
+bool PlainNewton(double e, double M, long limit, double& E, long& steps) {
+    E = M;
+    for (steps = 1; steps <= limit; ++steps) {
+        const double next = E - ((E - e * Sin(E)) - M) / (1 - e * Cos(E));
+        if (std::fabs(next - E) < 1e-8) {
+            E = next;
+            return true;
+        }
+        E = next;
+    }
+    return false;
+}
+
+struct GuardCase {
+    const char* name;
+    double e, M;
+};
+
+class KeplerGuard : public ::testing::TestWithParam<GuardCase> {};
+
+TEST_P(KeplerGuard, EndsAndSolvesWhereverTheAnswerIsFinite) {
+    const GuardCase& c = GetParam();
+    const KeplerSolution solution = SolveKepler(c.e, c.M);
+    EXPECT_LE(solution.newtonSteps, kNewtonStepCap);
+    if (std::isfinite(c.e) && std::isfinite(c.M)) {
+        ASSERT_TRUE(std::isfinite(solution.E));
+        EXPECT_LE(ResidualInUlps(c.e, c.M, solution.E), 4.0) << solution.E;
+    } else {
+        EXPECT_EQ(solution.newtonSteps, 0) << "no step on an input that is not finite";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InputsThatNeverEndUnguarded, KeplerGuard,
+    ::testing::Values(GuardCase{"InfiniteAltitude", NAN, 0.3},         // inf / inf
+                      GuardCase{"RadiiSumToZero", INFINITY, 1.0},      // (ra - rp) / 0
+                      GuardCase{"NegativeSemiMajorAxis", 0.2, NAN},    // sqrt of a negative
+                      GuardCase{"InfiniteAnomaly", 0.2, INFINITY},
+                      GuardCase{"EccentricityOne", 1.0, 0.5},
+                      GuardCase{"EccentricityOneAtPerigee", 1.0, 0.0},
+                      GuardCase{"EccentricityOneFarOut", 1.0, 1e6 + 0.25},
+                      GuardCase{"AnomalyAbove2To26", 0.05, 67108864.0 * 1.5 + 0.3},
+                      GuardCase{"AnomalyHuge", 0.7, 1e15 + 1.0},
+                      GuardCase{"NewtonOverflowsAtE9999", 0.9999, 0.043071235280716061},
+                      GuardCase{"NegativeEccentricity", -0.6, 4.0},
+                      GuardCase{"EccentricityBeyondOne", 3.5, 2.0}),
+    [](const ::testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
+
+// Across many anomalies at e = 0.9999 some send Newton wandering: the guard
+// must take over on those and still land on the root.
+TEST(KeplerGuard, HighEccentricityAnomaliesEndOnTheRoot) {
+    int bisected = 0;
+    for (int i = 1; i <= 20000; ++i) {
+        const double M = i * 0.00003141592653589793;
+        const KeplerSolution solution = SolveKepler(0.9999, M);
+        ASSERT_TRUE(std::isfinite(solution.E)) << M;
+        ASSERT_LE(std::fabs(Residual(0.9999, M, solution.E)), 1e-9) << M;
+        bisected += solution.bisected;
+    }
+    EXPECT_GT(bisected, 0) << "the sample should include anomalies Newton cannot finish";
+}
+
+// Where the unguarded iteration ends by itself within the cap, the guard does
+// not change a bit of it.
+TEST(KeplerGuard, ConvergingInputsGiveExactlyThePlainIterate) {
+    long slowest = 0;
+    for (double e : {0.0, 0.05, 0.7, 0.9, 0.99}) {
+        for (int i = 0; i <= 4000; ++i) {
+            const double M = i * 0.0015707963;
+            double expected;
+            long steps;
+            if (!PlainNewton(e, M, kNewtonStepCap, expected, steps)) continue;
+            const KeplerSolution solution = SolveKepler(e, M);
+            ASSERT_EQ(solution.E, expected) << "e " << e << " M " << M;
+            ASSERT_EQ(solution.newtonSteps, steps);
+            slowest = std::max(slowest, steps);
+        }
+    }
+    EXPECT_GT(slowest, 100) << "e = 0.99 has anomalies that need hundreds of steps";
+}
+
+TEST(KeplerGuard, CircularOrbitTakesOneStep) {
+    const KeplerSolution solution = SolveKepler(0.0, 1.234);
+    EXPECT_EQ(solution.E, 1.234);
+    EXPECT_EQ(solution.newtonSteps, 1);
+}
+
+}  // namespace

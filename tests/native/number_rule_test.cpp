@@ -1,0 +1,94 @@
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "sim/commands.h"
+
+namespace {
+
+struct NumberCase {
+    std::string text;
+    double value;
+};
+
+class NumberRule : public ::testing::TestWithParam<NumberCase> {};
+
+bool SameDouble(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST_P(NumberRule, ReadsTheExactDouble) {
+    const double value = ParseAltitude(GetParam().text.c_str());
+    EXPECT_TRUE(SameDouble(value, GetParam().value)) << '"' << GetParam().text << "\" read as " << value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clauses, NumberRule,
+    ::testing::Values(
+        NumberCase{"12abc", 12}, NumberCase{"2.5e3", 2500}, NumberCase{"1d3", 1000}, NumberCase{"1D-2", 0.01},
+        NumberCase{"1E+2", 100}, NumberCase{"1,5", 1}, NumberCase{"1 000", 1}, NumberCase{" 42", 42},
+        NumberCase{"\t42", 42}, NumberCase{"\n42", 42}, NumberCase{"\v42", 42}, NumberCase{"\f42", 42},
+        NumberCase{"\r42", 42}, NumberCase{" \t\r\n-7", -7}, NumberCase{"\xA0" "5", 0},
+        NumberCase{"", 0}, NumberCase{"inf", 0}, NumberCase{"nan", 0}, NumberCase{"-infinity", 0},
+        NumberCase{"abc", 0}, NumberCase{"0x10", 0}, NumberCase{"1e400", INFINITY},
+        NumberCase{"-1e400", -INFINITY}, NumberCase{"2e", 2}, NumberCase{"2e+", 2}, NumberCase{"2dx", 2},
+        NumberCase{".5", 0.5}, NumberCase{"5.", 5}, NumberCase{".", 0}, NumberCase{"+", 0},
+        NumberCase{"-", 0}, NumberCase{"+ 5", 0}, NumberCase{"-.5e-3", -0.0005}, NumberCase{"1.2.3", 1.2},
+        NumberCase{"007", 7}, NumberCase{"0.000", 0}, NumberCase{"-0", -0.0},
+        NumberCase{"4.9e-324", 4.9406564584124654e-324}, NumberCase{"2e-324", 0},
+        NumberCase{"3e-324", 4.9406564584124654e-324}, NumberCase{"1e-400", 0},
+        NumberCase{"2.2250738585072011e-308", 2.2250738585072009e-308},
+        NumberCase{"1.7976931348623157e308", 1.7976931348623157e308},
+        NumberCase{"1.7976931348623159e308", INFINITY},
+        NumberCase{"0.1", 0.1}, NumberCase{"9007199254740993", 9007199254740992.0},
+        NumberCase{"1e99999999999999999999", INFINITY}, NumberCase{"1e-99999999999999999999", 0},
+        NumberCase{std::string(400, '9'), INFINITY}, NumberCase{std::string(300, '1'), 1.1111111111111112e299},
+        NumberCase{"0." + std::string(400, '0') + "1e401", 1}, NumberCase{"1" + std::string(400, '0') + "e-400", 1}));
+
+// An independent reading of the same rule: find where the number ends, turn a
+// d or D into e, and let the C library convert that prefix in the "C" locale.
+double ReferenceReading(const std::string& text) {
+    std::size_t i = text.find_first_not_of(" \t\n\v\f\r");
+    if (i == std::string::npos) return 0;
+    const std::size_t start = i;
+    if (text[i] == '+' || text[i] == '-') ++i;
+    std::size_t digits = 0, points = 0;
+    for (; i < text.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(text[i]))) ++digits;
+        else if (text[i] == '.' && points == 0) ++points;
+        else break;
+    }
+    if (digits == 0) return 0.0;
+    std::string number = text.substr(start, i - start);
+    if (i < text.size() && std::strchr("eEdD", text[i])) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        std::size_t k = j;
+        while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) ++k;
+        if (k > j) number += "e" + text.substr(i + 1, k - i - 1);
+    }
+    return std::strtod(number.c_str(), nullptr);
+}
+
+std::string RandomText(std::mt19937_64& random) {
+    static const char alphabet[] = "0123456789012345678901234567890123456789..eEdD+-- \t\n\v\f\rx,ai";
+    std::uniform_int_distribution<int> length(0, 40);
+    std::uniform_int_distribution<int> pick(0, sizeof alphabet - 2);
+    std::string text;
+    for (int n = length(random); n > 0; --n) text.push_back(alphabet[pick(random)]);
+    return text;
+}
+
+TEST(NumberRuleAgreement, MatchesTheReferenceBitForBit) {
+    ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    std::mt19937_64 random(20261220);
+    for (int i = 0; i < 200000; ++i) {
+        const std::string text = RandomText(random);
+        ASSERT_TRUE(SameDouble(ParseAltitude(text.c_str()), ReferenceReading(text))) << '"' << text << '"';
+    }
+}
+
+}  // namespace
