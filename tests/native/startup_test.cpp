@@ -25,6 +25,18 @@ TEST(Startup, EarthAndDotArePlacedFromTheStandInScreen) {
     EXPECT_EQ(placedAtStart[3], 535);
 }
 
+TEST(Startup, SimulationStartsStill) {
+    EXPECT_EQ(timeStep, 0.05);
+    EXPECT_EQ(pixelsPerKm, 0.007839276027180337);
+    EXPECT_EQ(earthScale, 1.0);
+    EXPECT_EQ(apogeeAltitude, 0.0);
+    EXPECT_EQ(perigeeAltitude, 0.0);
+    EXPECT_EQ(apogeeRadius, 0.0);
+    EXPECT_EQ(perigeeRadius, 0.0);
+    EXPECT_FALSE(launched);
+    EXPECT_EQ(elapsedTime, 0.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

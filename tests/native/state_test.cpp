@@ -27,14 +27,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, StartupPlacement,
                                            PlacementCase{-3, -3, -51, -51, 149, -6},
                                            PlacementCase{0, 0, -50, -50, 150, -5}));
 
-TEST(InitialValues, ZoomPutsTheOrbitCentreOnTheDiscCentre) {
+TEST(InitialZoom, PutsTheOrbitCentreOnTheDiscCentre) {
     EXPECT_EQ(kInitialPixelsPerKm, 0.007839276027180337);
     EXPECT_EQ(kInitialPixelsPerKm, 100.0 / (2.0 * 6378.14));
     EXPECT_EQ(kEarthRadius * kInitialPixelsPerKm, 50.0);
-    EXPECT_EQ(timeStep, 0.05);
-    EXPECT_EQ(earthScale, 1.0);
-    EXPECT_FALSE(launched);
-    EXPECT_EQ(elapsedTime, 0.0);
 }
 
 }  // namespace

@@ -1,0 +1,9 @@
+#ifndef BRENNIK_RENDER_PAINT_H
+#define BRENNIK_RENDER_PAINT_H
+
+#include <windows.h>
+
+// Composes the whole frame off-screen and copies the paint's clip box to hdc.
+void PaintScene(HWND hwnd, HDC hdc);
+
+#endif

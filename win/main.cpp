@@ -1,0 +1,61 @@
+// Brennik's entry point: the window class, the main window and the message loop.
+#include <windows.h>
+#include <gdiplus.h>
+
+#include "res/resource.h"
+#include "win/window.h"
+
+namespace {
+
+const DWORD kMainWindowStyle = 0x3CA0000;  // caption, system menu, minimise box, maximised, clip children
+
+void ReportStartupFailure(const char* text) { MessageBoxA(NULL, text, "Error!", MB_OK | MB_ICONEXCLAMATION); }
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow) {
+    Gdiplus::GdiplusStartupInput gdiplusStartupInput;
+    ULONG_PTR gdiplusToken;
+    Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusStartupInput, NULL);
+
+    WNDCLASSEXA wc;
+    wc.cbSize = sizeof(WNDCLASSEXA);
+    wc.style = 0;
+    wc.lpfnWndProc = WndProc;
+    wc.cbClsExtra = 0;
+    wc.cbWndExtra = 0;
+    wc.hInstance = hInstance;
+    wc.hIcon = LoadIconA(hInstance, MAKEINTRESOURCEA(IDI_APPICON));
+    wc.hCursor = LoadCursorA(hInstance, MAKEINTRESOURCEA(IDC_APPCURSOR));
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszMenuName = MAKEINTRESOURCEA(IDR_MAINMENU);
+    wc.lpszClassName = "myWindowClass";
+    wc.hIconSm = LoadIconA(hInstance, MAKEINTRESOURCEA(IDI_APPICON));
+    if (!RegisterClassExA(&wc)) {
+        ReportStartupFailure("Window creation Failed!");
+        Gdiplus::GdiplusShutdown(gdiplusToken);
+        return 0;
+    }
+
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    HWND hwnd = CreateWindowExA(WS_EX_CLIENTEDGE, "myWindowClass", "Brennik", kMainWindowStyle, 0, 0, screenWidth,
+                                screenHeight, NULL, NULL, hInstance, NULL);
+    if (hwnd == NULL) {
+        ReportStartupFailure("Window Creation Failed!");
+        Gdiplus::GdiplusShutdown(gdiplusToken);
+        return 0;
+    }
+
+    ShowWindow(hwnd, nCmdShow);
+    ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+    UpdateWindow(hwnd);
+
+    MSG Msg;
+    while (GetMessageA(&Msg, NULL, 0, 0) > 0) {
+        TranslateMessage(&Msg);
+        DispatchMessageA(&Msg);
+    }
+    Gdiplus::GdiplusShutdown(gdiplusToken);
+    return static_cast<int>(Msg.wParam);
+}
