@@ -1,1 +1,151 @@
-#include <gtest/gtest.h>
+#include <cstdint>
+#include <vector>
+
+#include "render/paint.h"
+#include "sim/commands.h"
+#include "tests/native/sim_fixture.h"
+#include "tests/win32/win32_fixture.h"
+
+namespace {
+
+::testing::Environment* const gdiplus = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
+
+const int kWidth = 400, kHeight = 300;
+const std::uint32_t kBlack = 0x000000, kBlue = 0x0000FF, kGreen = 0x00FF00, kUntouched = 0xFF00FF;
+
+// Paints into a 32-bit top-down DIB standing in for the window, so every pixel
+// that reaches "the window" can be read back.
+class PaintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FreshSimulation();
+        earthX = 100;
+        earthY = 50;
+        satelliteX = 300;
+        satelliteY = 200;
+        window = CreateTestWindow("BrennikPaintTarget", DefWindowProcA, kWidth, kHeight, false);
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = kWidth;
+        info.bmiHeader.biHeight = -kHeight;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        target = CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+        pixels = static_cast<std::uint32_t*>(bits);
+        dc = CreateCompatibleDC(NULL);
+        previous = SelectObject(dc, target);
+        for (int i = 0; i < kWidth * kHeight; ++i) pixels[i] = kUntouched;
+    }
+    void TearDown() override {
+        SelectObject(dc, previous);
+        DeleteDC(dc);
+        DeleteObject(target);
+        DestroyWindow(window);
+    }
+    void Paint() {
+        PaintScene(window, dc);
+        GdiFlush();
+    }
+    std::uint32_t At(int x, int y) const { return pixels[y * kWidth + x] & 0xFFFFFF; }
+    int Count(std::uint32_t colour) const {
+        int n = 0;
+        for (int i = 0; i < kWidth * kHeight; ++i) n += (pixels[i] & 0xFFFFFF) == colour;
+        return n;
+    }
+
+    HWND window = NULL;
+    HDC dc = NULL;
+    HBITMAP target = NULL;
+    HGDIOBJ previous = NULL;
+    std::uint32_t* pixels = nullptr;
+};
+
+TEST_F(PaintTest, BlackCanvasBlueDiscGreenDot) {
+    Paint();
+    EXPECT_EQ(At(0, 0), kBlack);
+    EXPECT_EQ(At(kWidth - 1, kHeight - 1), kBlack);
+    EXPECT_EQ(At(150, 100), kBlue) << "disc centre";
+    EXPECT_EQ(At(103, 100), kBlue);
+    EXPECT_EQ(At(196, 100), kBlue);
+    EXPECT_EQ(At(150, 53), kBlue);
+    EXPECT_EQ(At(101, 51), kBlack) << "corners of the square lie outside the inscribed disc";
+    EXPECT_EQ(At(198, 148), kBlack);
+    EXPECT_EQ(At(98, 100), kBlack) << "nothing left of the square";
+    EXPECT_EQ(At(305, 205), kGreen);
+    EXPECT_EQ(At(300, 200), kBlack);
+    EXPECT_NEAR(Count(kBlue), 7854, 250) << "a disc of diameter 100";
+    EXPECT_NEAR(Count(kGreen), 79, 20) << "a dot of diameter 10";
+    EXPECT_EQ(Count(kUntouched), 0) << "the whole client area was copied";
+}
+
+TEST_F(PaintTest, DotIsDrawnOverTheDisc) {
+    satelliteX = 145;
+    satelliteY = 95;
+    Paint();
+    EXPECT_EQ(At(150, 100), kGreen);
+    EXPECT_EQ(At(150, 90), kBlue);
+    EXPECT_NEAR(Count(kBlue) + Count(kGreen), 7854, 250);
+}
+
+TEST_F(PaintTest, ZoomGrowsTheDiscRightAndDown) {
+    ZoomIn();
+    Paint();
+    EXPECT_EQ(At(200, 150), kBlue) << "centre of the 200 px square from (100, 50)";
+    EXPECT_EQ(At(290, 150), kBlue);
+    EXPECT_EQ(At(95, 150), kBlack);
+    EXPECT_NEAR(Count(kBlue), 31416 - 79, 600);
+}
+
+TEST_F(PaintTest, ShapesOffTheCanvasAreClipped) {
+    earthX = -50;
+    earthY = -50;
+    satelliteX = kWidth - 5;
+    satelliteY = -5;
+    Paint();
+    EXPECT_EQ(At(0, 0), kBlue);
+    EXPECT_EQ(At(45, 0), kBlue);
+    EXPECT_EQ(At(kWidth - 1, 1), kGreen);
+    EXPECT_NEAR(Count(kBlue), 7854 / 4, 120);
+    earthX = -100000;
+    satelliteY = 2147483000;
+    Paint();
+    EXPECT_EQ(Count(kBlue) + Count(kGreen), 0);
+    EXPECT_EQ(Count(kBlack), kWidth * kHeight);
+}
+
+TEST_F(PaintTest, OnlyTheClipBoxReachesTheWindow) {
+    IntersectClipRect(dc, 120, 60, 180, 140);
+    Paint();
+    EXPECT_EQ(Count(kUntouched), kWidth * kHeight - 60 * 80);
+    EXPECT_EQ(At(150, 100), kBlue);
+    EXPECT_EQ(At(119, 100), kUntouched);
+    EXPECT_EQ(At(180, 100), kUntouched);
+    EXPECT_EQ(At(150, 59), kUntouched);
+}
+
+// Wine has no count of a process's GDI objects, but its handle table is
+// finite: a paint that leaked a bitmap or a context would shrink the room left.
+const int kObjectProbeLimit = 100000;
+
+int CreatableGdiObjects() {
+    std::vector<HGDIOBJ> objects;
+    for (int i = 0; i < kObjectProbeLimit; ++i) {
+        HGDIOBJ pen = CreatePen(PS_SOLID, 1, RGB(i & 255, 0, 0));
+        if (!pen) break;
+        objects.push_back(pen);
+    }
+    for (HGDIOBJ object : objects) DeleteObject(object);
+    return static_cast<int>(objects.size());
+}
+
+TEST_F(PaintTest, RepeatedPaintsLeakNoGdiObject) {
+    Paint();
+    const int before = CreatableGdiObjects();
+    ASSERT_LT(before, kObjectProbeLimit) << "the handle table should run out first";
+    for (int i = 0; i < 3000; ++i) PaintScene(window, dc);
+    const int after = CreatableGdiObjects();
+    EXPECT_GE(after, before - 4) << "before " << before << " after " << after;
+}
+
+}  // namespace

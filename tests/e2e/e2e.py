@@ -1,0 +1,383 @@
+#!/usr/bin/env python3
+"""Brennik.exe under Wine in a virtual X display, used as a person would use it:
+real clicks and keys through the X server, the boxes read back through the
+window system, and the canvas checked pixel by pixel on screenshots.
+
+Needs DISPLAY and WINEPREFIX in the environment (tools/test provides both).
+"""
+import argparse
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+WINE_RUN = os.path.join(ROOT, "tools", "wine-run")
+OPTIONS = None
+
+BLACK, BLUE, GREEN = (0, 0, 0), (0, 0, 255), (0, 255, 0)
+SURFACE = "You can't orbit under the Earth's surface!"
+ORDER = "Apogee can't be smaller than perigee."
+TOO_LARGE = "Altitudes are too large to simulate."
+ABOUT = "Brennik version 2\nWritten by the Brennik developers\nContact: brennik@example.org\n"
+
+# Client-area centres of the controls a user clicks.
+APOGEE_BOX, PERIGEE_BOX = (100, 97), (100, 177)
+LAUNCH, SPEED_UP, SPEED_DOWN = (100, 245), (100, 345), (100, 395)
+ZOOM_IN, ZOOM_OUT = (100, 475), (100, 525)
+
+
+def probe(*args):
+    done = subprocess.run([WINE_RUN, OPTIONS.probe, *args], stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
+    return done.returncode, done.stdout.decode("latin-1").replace("\r\n", "\n")
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True, timeout=30)
+    time.sleep(0.15)
+
+
+def wait_for(condition, seconds=10.0, step=0.1):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(step)
+    return condition()
+
+
+class Screenshot:
+    def __init__(self, path):
+        ppm = subprocess.run(["convert", path, "ppm:-"], check=True, stdout=subprocess.PIPE).stdout
+        fields = ppm.split(maxsplit=4)
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.data = fields[4]
+
+    def pixel(self, x, y):
+        if not (0 <= x < self.width and 0 <= y < self.height):
+            return None
+        i = 3 * (y * self.width + x)
+        return tuple(self.data[i:i + 3])
+
+
+class Brennik:
+    """One running Brennik.exe."""
+
+    def __init__(self, test, cwd=None):
+        self.test = test
+        self.process = subprocess.Popen([WINE_RUN, OPTIONS.exe], cwd=cwd or os.path.dirname(OPTIONS.exe),
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        ready = wait_for(lambda: self.state().get("visible") == "1", 60)
+        test.assertTrue(ready, "Brennik's window did not appear")
+        time.sleep(0.5)
+        state = self.state()
+        self.origin = tuple(int(v) for v in state["client"].split()[:2])
+        self.shots = 0
+
+    def state(self):
+        code, out = probe("state")
+        if code != 0:
+            return {}
+        return dict(line.split(" ", 1) if " " in line else (line, "") for line in out.splitlines())
+
+    def readouts(self):
+        state = self.state()
+        return tuple(state.get(key, "") for key in ("box1013", "box1016", "box1014", "box1015"))
+
+    def click(self, client_point):
+        x, y = client_point
+        xdotool("mousemove", str(self.origin[0] + x), str(self.origin[1] + y), "click", "1")
+
+    def key(self, *keys):
+        xdotool("key", "--delay", "60", *keys)
+
+    def set_box(self, client_point, text):
+        self.click(client_point)
+        self.key("End", *(["BackSpace"] * 12))
+        xdotool("type", "--delay", "40", text)
+
+    def launch(self, apogee, perigee):
+        self.set_box(APOGEE_BOX, apogee)
+        self.set_box(PERIGEE_BOX, perigee)
+        self.click(LAUNCH)
+
+    def screenshot(self):
+        self.shots += 1
+        os.makedirs(OPTIONS.shots, exist_ok=True)
+        path = os.path.join(OPTIONS.shots, f"{self.test.id().split('.')[-1]}-{self.shots:02d}.png")
+        subprocess.run(["import", "-window", "root", path], check=True, timeout=30)
+        return Screenshot(path)
+
+    def at(self, shot, x, y):
+        return shot.pixel(self.origin[0] + x, self.origin[1] + y)
+
+    def disc_left_edge(self, shot, row):
+        """First blue client column on a canvas row, or None."""
+        for x in range(0, 1900):
+            if self.at(shot, x, row) == BLUE:
+                return x
+        return None
+
+    def dot_centre(self, shot):
+        xs, ys = [], []
+        for y in range(0, shot.height - self.origin[1]):
+            for x in range(160, 1750):
+                if self.at(shot, x, y) == GREEN:
+                    xs.append(x)
+                    ys.append(y)
+        return (sum(xs) / len(xs), sum(ys) / len(ys)) if xs else None
+
+    def message_box(self, caption):
+        def found():
+            code, out = probe("box", caption)
+            if code != 0:
+                return None
+            lines = out.split("\nok ")
+            return lines[0][len("text "):], out
+        return wait_for(found, 10)
+
+    def menu_titles(self):
+        """Screen x ranges of the words on the menu bar, found on a screenshot."""
+        shot = self.screenshot()
+        height = int(self.state()["menubar"])
+        top, bottom = self.origin[1] - height, self.origin[1]
+        inked = [x for x in range(self.origin[0], self.origin[0] + 300)
+                 if any(max(shot.pixel(x, y) or (255,)) < 100 for y in range(top, bottom))]
+        words = []
+        for x in inked:
+            if words and x - words[-1][1] <= 6:
+                words[-1][1] = x
+            else:
+                words.append([x, x])
+        return [(left, right, (top + bottom) // 2) for left, right in words]
+
+    def menu(self, index, downs):
+        """Clicks a title on the menu bar, then picks an item of its pop-up with the keys."""
+        left, right, y = self.menu_titles()[index]
+        xdotool("mousemove", str((left + right) // 2), str(y), "click", "1")
+        self.key(*(["Down"] * downs), "Return")
+
+    def changing(self, seconds=1.0):
+        """Whether the readouts change within the given time."""
+        first = self.readouts()
+        return wait_for(lambda: self.readouts() != first, seconds, 0.05)
+
+    def exit_code(self, seconds=20):
+        try:
+            return self.process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(10)
+
+
+class BrennikTestCase(unittest.TestCase):
+    def setUp(self):
+        self.app = None
+
+    def start(self, cwd=None):
+        self.app = Brennik(self, cwd)
+        return self.app
+
+    def tearDown(self):
+        if self.app:
+            self.app.stop()
+        probe("close", "Notepad")
+
+
+class Startup(BrennikTestCase):
+    def test_opens_maximised_with_menu_earth_dot_and_zeros(self):
+        app = self.start()
+        state = app.state()
+        self.assertEqual(state["title"], "Brennik")
+        self.assertEqual(state["zoomed"], "1")
+        self.assertEqual(state["menu"], "1")
+        style = int(state["style"], 16)
+        self.assertEqual(style & 0x3CA0000, 0x3CA0000)  # caption, system menu, minimise box, maximised, clips children
+        self.assertFalse(style & 0x50000, "no sizing border, no maximise box")
+        self.assertTrue(int(state["exstyle"], 16) & 0x200)
+        for box in ("box1011", "box1012", "box1013", "box1014", "box1015", "box1016"):
+            self.assertEqual(state[box], "0", box)
+        shot = app.screenshot()
+        centre_x, centre_y = 960, 540  # the screen's centre, in client pixels
+        self.assertEqual(app.at(shot, centre_x, centre_y), BLUE)
+        self.assertEqual(app.at(shot, centre_x - 46, centre_y), BLUE)
+        self.assertEqual(app.at(shot, centre_x - 54, centre_y), BLACK)
+        self.assertEqual(app.at(shot, centre_x, centre_y + 54), BLACK)
+        self.assertEqual(app.at(shot, 500, 800), BLACK)
+        dot = app.dot_centre(shot)
+        self.assertIsNotNone(dot)
+        self.assertAlmostEqual(dot[0], centre_x + 155, delta=1)
+        self.assertAlmostEqual(dot[1], centre_y, delta=1)
+
+
+class Launching(BrennikTestCase):
+    def test_orbit_animates_clockwise_through_the_lower_half_first(self):
+        app = self.start()
+        for _ in range(7):  # 6.4 s of orbit per tick
+            app.click(SPEED_UP)
+        app.launch("1000", "300")
+        samples, dots = [], []
+        for _ in range(8):
+            samples.append(app.readouts())
+            dots.append(app.dot_centre(app.screenshot()))
+        self.assertGreater(len(set(samples)), 4, samples)
+        for altitude, velocity, period, orbits in samples:
+            self.assertEqual(period, "5864")
+            self.assertTrue(300 <= float(altitude) <= 1000, altitude)
+            self.assertTrue(7.16 <= float(velocity) <= 7.92, velocity)  # apogee to perigee speed
+        orbits = [float(sample[3]) for sample in samples]
+        self.assertEqual(orbits, sorted(orbits))
+        dots = [dot for dot in dots if dot]
+        self.assertGreater(len(dots), 4)
+        # y grows downward, so a growing angle is clockwise on the screen.
+        angles = [math.atan2(y - 540, x - 960) % (2 * math.pi) for x, y in dots]
+        self.assertLess(angles[0], math.pi, "the first frames are in the lower half")
+        self.assertEqual(angles, sorted(angles), dots)
+        self.assertGreater(angles[-1] - angles[0], 0.2)
+
+    def test_refused_altitudes_show_the_error_and_stop_the_animation(self):
+        app = self.start()
+        app.launch("0", "0")
+        text, details = app.message_box("Error")
+        self.assertEqual(text, SURFACE)
+        self.assertIn("owner 1", details)
+        app.key("Return")
+        self.assertFalse(app.changing(0.6), "no animation after a refused first launch")
+
+        app.launch("1000", "300")
+        self.assertTrue(app.changing())
+        app.launch("300", "500")
+        text, _ = app.message_box("Error")
+        self.assertEqual(text, ORDER)
+        self.assertTrue(app.changing(), "the animation ticks on behind the error box")
+        app.key("Return")
+        time.sleep(0.3)
+        self.assertFalse(app.changing(0.6), "stopped once the box is dismissed")
+
+        app.launch("1e400", "300")
+        text, _ = app.message_box("Error")
+        self.assertEqual(text, TOO_LARGE)
+        app.key("Return")
+        self.assertFalse(app.changing(0.6))
+
+
+class ViewCommands(BrennikTestCase):
+    def test_zoom_pan_and_speed_change_the_next_frames(self):
+        app = self.start()
+        app.launch("1000", "300")
+        time.sleep(0.3)
+        self.assertEqual(app.disc_left_edge(app.screenshot(), 540), 910)
+
+        app.click(ZOOM_IN)
+        time.sleep(0.3)
+        shot = app.screenshot()
+        self.assertEqual(app.disc_left_edge(shot, 590), 910, "grows to the right and down")
+        self.assertEqual(app.at(shot, 1100, 590), BLUE)
+        self.assertEqual(app.at(shot, 1010, 680), BLUE)
+        app.click(ZOOM_OUT)
+        app.key("Left")  # the button gave the focus back to the main window
+        time.sleep(0.3)
+        shot = app.screenshot()
+        self.assertEqual(app.disc_left_edge(shot, 540), 930, "Left moves the Earth 20 px right")
+        app.key("Up")
+        time.sleep(0.3)
+        shot = app.screenshot()
+        self.assertEqual(app.at(shot, 980, 543 + 20 + 46), BLUE, "Up moves the Earth 20 px down")
+        app.key("Right", "Down")
+        time.sleep(0.3)
+        self.assertEqual(app.disc_left_edge(app.screenshot(), 540), 910)
+
+        app.click(APOGEE_BOX)
+        app.key("Left", "Left")
+        time.sleep(0.3)
+        self.assertEqual(app.disc_left_edge(app.screenshot(), 540), 910, "in a box the arrows move the caret")
+        self.assertEqual(app.state()["focus"], "1011")
+
+        def orbit_rate():
+            first, start = float(app.readouts()[3]), time.time()
+            time.sleep(1.0)
+            return (float(app.readouts()[3]) - first) / (time.time() - start)
+        slow = orbit_rate()
+        for _ in range(10):
+            app.click(SPEED_UP)
+        fast = orbit_rate()
+        self.assertGreater(fast, 100 * max(slow, 1e-5), (slow, fast))
+        for _ in range(10):
+            app.click(SPEED_DOWN)
+        self.assertLess(orbit_rate(), fast / 100)
+
+
+class Menu(BrennikTestCase):
+    def test_about_shows_while_the_animation_goes_on(self):
+        app = self.start()
+        app.launch("1000", "300")
+        app.menu(1, 1)
+        text, details = app.message_box("About")
+        self.assertEqual(text, ABOUT)
+        self.assertTrue(app.changing(), "ticks go on behind the About box")
+        app.key("Return")
+        self.assertTrue(wait_for(lambda: probe("box", "About")[0] != 0, 5), "Return dismisses the box")
+
+    def test_documentation_opens_when_beside_the_program(self):
+        app = self.start()
+        app.menu(1, 2)
+        self.assertTrue(wait_for(lambda: probe("window", "Notepad")[0] == 0, 20), "no viewer opened")
+
+    def test_documentation_missing_changes_nothing(self):
+        with tempfile.TemporaryDirectory() as elsewhere:
+            app = self.start(cwd=elsewhere)
+            app.launch("1000", "300")
+            before = app.state()
+            app.menu(1, 2)
+            time.sleep(3)
+            self.assertNotEqual(probe("window", "Notepad")[0], 0)
+            after = app.state()
+            self.assertEqual(after["box1011"], before["box1011"])
+            self.assertTrue(app.changing())
+
+    def test_file_exit_ends_the_process_with_zero(self):
+        app = self.start()
+        app.launch("1000", "300")
+        app.menu(0, 1)
+        self.assertEqual(app.exit_code(), 0)
+
+    def test_close_button_ends_the_process_with_zero(self):
+        app = self.start()
+        app.launch("1000", "300")
+        state = app.state()
+        left, top, right, bottom = (int(v) for v in state["window"].split())
+        caption, frame_x, frame_y, button = (int(v) for v in state["caption"].split()[0::2][:1] +
+                                              state["caption"].split()[2:4] + state["caption"].split()[5:6])
+        x = right - frame_x - button // 2 - 1
+        y = top + frame_y + caption // 2
+        app.screenshot()
+        xdotool("mousemove", str(x), str(y), "click", "1")
+        self.assertEqual(app.exit_code(), 0)
+
+
+def main():
+    global OPTIONS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--shots", required=True)
+    OPTIONS, rest = parser.parse_known_args()
+    for tool in ("xdotool", "import", "convert", "wine"):
+        if not shutil.which(tool):
+            sys.exit(f"{tool} is missing: run tools/setup")
+    unittest.main(argv=[sys.argv[0], "-v", *rest])
+
+
+if __name__ == "__main__":
+    main()
