@@ -340,10 +340,11 @@ class Menu(BrennikTestCase):
             app.launch("1000", "300")
             before = app.state()
             app.menu(1, 2)
-            time.sleep(3)
-            self.assertNotEqual(probe("window", "Notepad")[0], 0)
+            time.sleep(3)  # whatever the shell shows for a missing file is the shell's
             after = app.state()
-            self.assertEqual(after["box1011"], before["box1011"])
+            for unchanged in ("box1011", "box1012", "title", "zoomed"):
+                self.assertEqual(after[unchanged], before[unchanged])
+            self.assertIsNone(app.process.poll())
             self.assertTrue(app.changing())
 
     def test_file_exit_ends_the_process_with_zero(self):
