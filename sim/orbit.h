@@ -4,9 +4,11 @@
 
 const int kReadoutSize = 100;  // 99 characters and the terminating zero
 
-// Newton steps allowed before the solver falls back to bisection; keeps the
-// worst tick of the 32-bit build at a few milliseconds.
-const long kNewtonStepCap = 100000;
+// Newton steps allowed before the solver falls back to bisection. A step whose
+// iterate has wandered far out costs about a microsecond in the 32-bit build
+// under Wine (the sine's argument reduction), so this keeps the worst tick near
+// a quarter of the 50 ms period.
+const long kNewtonStepCap = 10000;
 
 struct Readouts {
     char strAltitude[kReadoutSize];

@@ -1,0 +1,50 @@
+// The tick benchmark for the Windows build, where Google Benchmark is not at
+// hand: the same cases, timed with the steady clock over a fixed span each.
+#include <chrono>
+#include <cstdio>
+
+#include "bench/cases.h"
+#include "sim/orbit.h"
+#include "sim/state.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <typename Work>
+double NanosecondsPerCall(Work work) {
+    long calls = 0;
+    const Clock::time_point start = Clock::now();
+    Clock::duration spent{};
+    while (spent < std::chrono::milliseconds(300)) {
+        for (int i = 0; i < 16; ++i) work();
+        calls += 16;
+        spent = Clock::now() - start;
+    }
+    return std::chrono::duration<double, std::nano>(spent).count() / calls;
+}
+
+}  // namespace
+
+int main() {
+    std::printf("%-24s %14s %13s %14s\n", "case", "ns per call", "newton steps", "share of 50ms");
+    for (const BenchCase& c : kBenchCases) {
+        PrepareOrbit(c);
+        Readouts readouts;
+        const double tick = NanosecondsPerCall([&] { StepOrbit(readouts); });
+        const OrbitElements orbit = ComputeElements(apogeeAltitude, perigeeAltitude);
+        const long steps = SolveKepler(orbit.e, orbit.n * elapsedTime).newtonSteps;
+        std::printf("Tick/%-19s %14.0f %13ld %13.4f%%\n", c.name, tick, steps, tick / 50e6 * 100);
+        if (c.worstAnomaly) {
+            const double M = WorstAnomaly(c.eccentricity);
+            volatile double sink = 0;
+            const double solve = NanosecondsPerCall([&] { sink = SolveKepler(c.eccentricity, M).E; });
+            std::printf("Solver/%-17s %14.0f %13ld %13.4f%%\n", c.name, solve,
+                        SolveKepler(c.eccentricity, M).newtonSteps, solve / 50e6 * 100);
+        }
+    }
+    volatile double sink = 0;
+    const double bisection = NanosecondsPerCall([&] { sink = SolveKepler(1.0, 0.0).E; });
+    std::printf("Solver/%-17s %14.0f %13s %13.4f%%\n", "e1_bisection", bisection, "-", bisection / 50e6 * 100);
+    return 0;
+}
