@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/commands.h"
+#include "tests/native/number_reference.h"
 
 namespace {
 
@@ -47,31 +48,6 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"1e99999999999999999999", INFINITY}, NumberCase{"1e-99999999999999999999", 0},
         NumberCase{std::string(400, '9'), INFINITY}, NumberCase{std::string(300, '1'), 1.1111111111111112e299},
         NumberCase{"0." + std::string(400, '0') + "1e401", 1}, NumberCase{"1" + std::string(400, '0') + "e-400", 1}));
-
-// An independent reading of the same rule: find where the number ends, turn a
-// d or D into e, and let the C library convert that prefix in the "C" locale.
-double ReferenceReading(const std::string& text) {
-    std::size_t i = text.find_first_not_of(" \t\n\v\f\r");
-    if (i == std::string::npos) return 0;
-    const std::size_t start = i;
-    if (text[i] == '+' || text[i] == '-') ++i;
-    std::size_t digits = 0, points = 0;
-    for (; i < text.size(); ++i) {
-        if (std::isdigit(static_cast<unsigned char>(text[i]))) ++digits;
-        else if (text[i] == '.' && points == 0) ++points;
-        else break;
-    }
-    if (digits == 0) return 0.0;
-    std::string number = text.substr(start, i - start);
-    if (i < text.size() && std::strchr("eEdD", text[i])) {
-        std::size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-        std::size_t k = j;
-        while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) ++k;
-        if (k > j) number += "e" + text.substr(i + 1, k - i - 1);
-    }
-    return std::strtod(number.c_str(), nullptr);
-}
 
 std::string RandomText(std::mt19937_64& random) {
     static const char alphabet[] = "0123456789012345678901234567890123456789..eEdD+-- \t\n\v\f\rx,ai";
