@@ -100,7 +100,7 @@ class Brennik:
 
     def set_box(self, client_point, text):
         self.click(client_point)
-        self.key("End", *(["BackSpace"] * 12))
+        self.key("End", "shift+Home", "BackSpace")
         xdotool("type", "--delay", "40", text)
 
     def launch(self, apogee, perigee):
@@ -365,6 +365,121 @@ class Menu(BrennikTestCase):
         app.screenshot()
         xdotool("mousemove", str(x), str(y), "click", "1")
         self.assertEqual(app.exit_code(), 0)
+
+
+def resident_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def window_count():
+    return int(probe("windows")[1].split()[1])
+
+
+class HostileInput(BrennikTestCase):
+    def paste(self, app, box, data):
+        with tempfile.NamedTemporaryFile(delete=False) as clip:
+            clip.write(data)
+        self.assertEqual(probe("clip", clip.name)[0], 0)
+        os.unlink(clip.name)
+        app.click(box)
+        app.key("End", "shift+Home", "ctrl+v")
+
+    def test_long_and_control_character_texts_and_rapid_clicks(self):
+        app = self.start()
+        self.paste(app, APOGEE_BOX, b"7" * 100000)
+        app.set_box(PERIGEE_BOX, "300")
+        # The edit control keeps what its default limit allows (30,000 characters under Wine).
+        self.assertGreaterEqual(int(app.state()["length1011"]), 30000)
+        app.click(LAUNCH)
+        text, _ = app.message_box("Error")
+        self.assertEqual(text, TOO_LARGE, "a 100,000-digit altitude is infinite")
+        app.key("Return")
+
+        self.paste(app, APOGEE_BOX, b"\x01\x02\x1b5000\x7f\x08")
+        app.click(LAUNCH)
+        held = app.state()["box1011"]
+        if held[:1].isdigit():
+            self.assertTrue(app.changing(), f"{held!r} reads as a number and launches")
+        else:
+            text, _ = app.message_box("Error")
+            self.assertEqual(text, ORDER, f"{held!r} reads as 0, below the perigee")
+            app.key("Return")
+
+        app.launch("1000", "300")
+        xdotool("mousemove", str(app.origin[0] + LAUNCH[0]), str(app.origin[1] + LAUNCH[1]),
+                "click", "--repeat", "50", "--delay", "15", "1")
+        self.assertNotEqual(probe("box", "Error")[0], 0, "valid altitudes never show an error")
+        self.assertTrue(app.changing())
+
+        app.set_box(APOGEE_BOX, "0")
+        app.set_box(PERIGEE_BOX, "0")
+        xdotool("mousemove", str(app.origin[0] + LAUNCH[0]), str(app.origin[1] + LAUNCH[1]),
+                "click", "--repeat", "50", "--delay", "15", "1")
+        text, _ = app.message_box("Error")
+        self.assertEqual(text, SURFACE)
+        app.key("Return")
+        self.assertTrue(wait_for(lambda: probe("box", "Error")[0] != 0, 5), "one box; the other clicks met a disabled window")
+        self.assertFalse(app.changing(0.6))
+        self.assertIsNone(app.process.poll())
+
+
+class Soak(BrennikTestCase):
+    """Brennik at 64x speed for a bounded number of ticks, with launches, zooms,
+    pans and refused launches mixed in. BRENNIK_SOAK_TICKS sets the length."""
+
+    def test_runs_long_with_flat_memory_and_no_leaked_windows(self):
+        ticks_wanted = int(os.environ.get("BRENNIK_SOAK_TICKS", "2000"))
+        app = self.start()
+        pid = app.process.pid  # wine becomes the Windows process itself
+        idle_start = cpu_seconds(pid)
+        time.sleep(5)
+        idle = (cpu_seconds(pid) - idle_start) / 5
+        for _ in range(6):
+            app.click(SPEED_UP)
+        app.launch("1000", "300")
+        time.sleep(2)
+        memory_start, windows_start = resident_kib(pid), window_count()
+        busy_start, wall_start = cpu_seconds(pid), time.time()
+
+        def ticks_flown():
+            _, _, period, orbits = app.readouts()
+            return float(orbits) * float(period) / 3.2
+
+        actions = [lambda: app.click(ZOOM_IN), lambda: app.key("Left", "Up"), lambda: app.click(ZOOM_OUT),
+                   lambda: app.key("Right", "Down"), self.refused_launch, lambda: app.launch("1000", "300")]
+        step = 0
+        while ticks_flown() < ticks_wanted:
+            actions[step % len(actions)]()
+            step += 1
+            self.assertTrue(app.changing(2.0), f"no tick after {ticks_flown():.0f} ticks")
+            time.sleep(1.0)
+        busy = (cpu_seconds(pid) - busy_start) / (time.time() - wall_start)
+        memory_end, windows_end = resident_kib(pid), window_count()
+        print(f"\nsoak: {ticks_flown():.0f} ticks, {step} actions; resident {memory_start} -> {memory_end} KiB; "
+              f"windows {windows_start} -> {windows_end}; CPU {idle:.3f} s/s idle, {busy:.3f} s/s animating",
+              file=sys.stderr)
+        self.assertLess(memory_end, memory_start + 8192, "memory stays flat")
+        self.assertEqual(windows_end, windows_start, "no window leaked")
+        app.menu(0, 1)
+        self.assertEqual(app.exit_code(), 0)
+
+    def refused_launch(self):
+        self.app.launch("300", "500")
+        text, _ = self.app.message_box("Error")
+        self.assertEqual(text, ORDER)
+        self.app.key("Return")
+        self.assertTrue(wait_for(lambda: probe("box", "Error")[0] != 0, 5))
+        self.app.launch("1000", "300")
 
 
 def main():

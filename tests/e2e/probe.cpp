@@ -5,6 +5,8 @@
 //   probe box CAPTION      the text of the message box with that caption, and its OK button
 //   probe window CLASS     whether a top-level window of that class exists
 //   probe close CLASS      asks every window of that class to close
+//   probe clip FILE        puts the bytes of FILE on the clipboard as text, for pasting
+//   probe windows          how many windows the session has, children included
 #include <windows.h>
 
 #include <cstdio>
@@ -41,6 +43,9 @@ int State() {
         char key[16];
         std::snprintf(key, sizeof key, "box%d", id);
         PrintText(key, GetDlgItem(main, id));
+        DWORD_PTR length = 0;
+        SendMessageTimeoutA(GetDlgItem(main, id), WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length);
+        std::printf("length%d %lu\n", id, static_cast<unsigned long>(length));
     }
     GUITHREADINFO info = {};
     info.cbSize = sizeof info;
@@ -60,6 +65,42 @@ int Box(const char* caption) {
     return 0;
 }
 
+int Clip(const char* path) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return 1;
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::rewind(file);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size + 1);
+    const size_t read = std::fread(GlobalLock(block), 1, size, file);
+    GlobalUnlock(block);
+    std::fclose(file);
+    if (read != static_cast<size_t>(size) || !OpenClipboard(NULL)) return 1;
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+    return 0;
+}
+
+BOOL CALLBACK CountChild(HWND, LPARAM count) {
+    ++*reinterpret_cast<long*>(count);
+    return TRUE;
+}
+
+// EnumChildWindows already walks every descendant.
+BOOL CALLBACK CountTopLevel(HWND window, LPARAM count) {
+    ++*reinterpret_cast<long*>(count);
+    EnumChildWindows(window, CountChild, count);
+    return TRUE;
+}
+
+int Windows() {
+    long count = 0;
+    EnumWindows(CountTopLevel, reinterpret_cast<LPARAM>(&count));
+    std::printf("windows %ld\n", count);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,6 +114,8 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: probe state | box CAPTION | window CLASS | close CLASS\n");
+    if (argc >= 3 && std::strcmp(argv[1], "clip") == 0) return Clip(argv[2]);
+    if (argc >= 2 && std::strcmp(argv[1], "windows") == 0) return Windows();
+    std::fprintf(stderr, "usage: probe state | box CAPTION | window CLASS | close CLASS | clip FILE | windows\n");
     return 2;
 }
