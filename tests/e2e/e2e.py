@@ -69,9 +69,10 @@ class Screenshot:
 class Brennik:
     """One running Brennik.exe."""
 
-    def __init__(self, test, cwd=None):
+    def __init__(self, test, cwd=None, launcher=(), arguments=()):
         self.test = test
-        self.process = subprocess.Popen([WINE_RUN, OPTIONS.exe], cwd=cwd or os.path.dirname(OPTIONS.exe),
+        self.process = subprocess.Popen([WINE_RUN, *launcher, OPTIONS.exe, *arguments],
+                                        cwd=cwd or os.path.dirname(OPTIONS.exe),
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         ready = wait_for(lambda: self.state().get("visible") == "1", 60)
@@ -185,13 +186,14 @@ class BrennikTestCase(unittest.TestCase):
     def setUp(self):
         self.app = None
 
-    def start(self, cwd=None):
-        self.app = Brennik(self, cwd)
+    def start(self, cwd=None, **how):
+        self.app = Brennik(self, cwd, **how)
         return self.app
 
     def tearDown(self):
         if self.app:
             self.app.stop()
+        probe("close", "myWindowClass")  # one started through "start" outlives the launcher
         probe("close", "Notepad")
 
 
@@ -219,6 +221,25 @@ class Startup(BrennikTestCase):
         self.assertIsNotNone(dot)
         self.assertAlmostEqual(dot[0], centre_x + 155, delta=1)
         self.assertAlmostEqual(dot[1], centre_y, delta=1)
+
+
+    def test_any_show_command_and_arguments_end_maximised_the_same(self):
+        app = self.start(launcher=("start", "/min", "/unix"), arguments=("--zoom", "7", "1000"))
+        self.assertTrue(wait_for(lambda: app.state().get("zoomed") == "1", 10))
+        state = app.state()
+        self.assertEqual(state["box1011"], "0")
+        shot = app.screenshot()
+        self.assertEqual(app.at(shot, 960, 540), BLUE)
+
+    def test_tab_and_enter_do_nothing_in_a_box(self):
+        app = self.start()
+        app.click(APOGEE_BOX)
+        app.key("Tab")
+        self.assertEqual(app.state()["focus"], "1011", "Tab does not move the focus")
+        app.key("Return")
+        time.sleep(0.5)
+        self.assertNotEqual(probe("box", "Error")[0], 0, "Enter presses no button")
+        self.assertEqual(app.readouts(), ("0", "0", "0", "0"))
 
 
 class Launching(BrennikTestCase):
