@@ -85,19 +85,22 @@ void StepOrbit(Readouts& readouts) {
     const double M = orbit.n * elapsedTime;
     const double E = SolveKepler(e, M).E;
 
-    const double nu = Acos((Cos(E) - e) / (1 - e * Cos(E)));
-    const double r = (1 - e * Cos(E)) * a;
+    const double cosE = Cos(E);
+    const double nu = Acos((cosE - e) / (1 - e * cosE));
+    const double r = (1 - e * cosE) * a;
     const double alt = r - kEarthRadius;
-    const double gamma = Atan((Sin(nu) * e) / (1 + Cos(nu) * e));
+    const double sinNu = Sin(nu);
+    const double cosNu = Cos(nu);
+    const double gamma = Atan((sinNu * e) / (1 + cosNu * e));
     const double h = std::sqrt((kEarthMu * a) * (1 - e * e));
     const double v = h / (Cos(gamma) * r);
     const double N = elapsedTime / orbit.T;
     const double f = N - std::floor(N);
 
     const double cx = (earthX + kEarthRadius * pixelsPerKm) - kDotHalfSide;
-    satelliteX = ToCanvasPosition((Cos(nu) * r) * pixelsPerKm + cx, satelliteX);
+    satelliteX = ToCanvasPosition((cosNu * r) * pixelsPerKm + cx, satelliteX);
     const double cy = (earthY + kEarthRadius * pixelsPerKm) - kDotHalfSide;
-    satelliteY = ToCanvasPosition((Sin(nu) * r) * pixelsPerKm + cy, satelliteY);
+    satelliteY = ToCanvasPosition((sinNu * r) * pixelsPerKm + cy, satelliteY);
     // Beyond half an orbit the dot is drawn in the upper half: reflect the
     // truncated top edge about the line through the Earth's centre.
     if (kHalfOrbit < f) satelliteY = ToCanvasPosition(cy - (satelliteY - cy), satelliteY);
