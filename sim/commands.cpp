@@ -1,5 +1,6 @@
 #include "sim/commands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -17,16 +18,14 @@ namespace {
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Decimal exponents beyond this give infinity or zero whatever the digits are,
-// so a longer exponent or a huge digit count is clamped here.
-const long kExponentClamp = 100000;
+// No text that fits in memory has enough digits to bring an exponent this
+// large back into the double range, so a larger one is read as this.
+const long long kExponentClamp = 1000000000000000;
 
-long ClampedAdd(long sum, long term) {
-    const long result = sum + term;
-    if (result > kExponentClamp) return kExponentClamp;
-    if (result < -kExponentClamp) return -kExponentClamp;
-    return result;
-}
+// A value of this many decimal digits before the point, or this far below it,
+// lies beyond the double range.
+const long long kMagnitudeAboveDoubles = 310;
+const long long kMagnitudeBelowDoubles = -330;
 
 }  // namespace
 
@@ -38,18 +37,14 @@ double ParseAltitude(const char* text) {
 
     // Mantissa: keep the significant digits and count where the point falls.
     std::string digits;
-    long pointShift = 0;  // decimal exponent implied by the digits kept
+    long long scale = 0;  // the value is digits x 10^scale
     bool sawDigit = false;
     bool sawPoint = false;
     for (;; ++p) {
         if (IsDigit(*p)) {
             sawDigit = true;
-            if (digits.empty() && *p == '0') {
-                if (sawPoint) pointShift = ClampedAdd(pointShift, -1);
-                continue;
-            }
-            digits.push_back(*p);
-            if (sawPoint) pointShift = ClampedAdd(pointShift, -1);
+            if (sawPoint) --scale;
+            if (!digits.empty() || *p != '0') digits.push_back(*p);
         } else if (*p == '.' && !sawPoint) {
             sawPoint = true;
         } else {
@@ -58,29 +53,25 @@ double ParseAltitude(const char* text) {
     }
     if (!sawDigit) return 0.0;
 
-    long exponent = 0;
     if (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D') {
         const char* q = p + 1;
         bool exponentNegative = false;
         if (*q == '+' || *q == '-') exponentNegative = (*q++ == '-');
-        if (IsDigit(*q)) {
-            for (; IsDigit(*q); ++q) exponent = ClampedAdd(exponent * 10, *q - '0');
-            if (exponentNegative) exponent = -exponent;
-        }
+        long long exponent = 0;
+        for (; IsDigit(*q); ++q) exponent = std::min(exponent * 10 + (*q - '0'), kExponentClamp);
+        scale += exponentNegative ? -exponent : exponent;
     }
 
-    const double zero = negative ? -0.0 : 0.0;
-    if (digits.empty()) return zero;
-    const long scale = ClampedAdd(exponent, pointShift);
+    const double sign = negative ? -1.0 : 1.0;
+    if (digits.empty()) return sign * 0.0;
+    const long long magnitude = scale + static_cast<long long>(digits.size());
+    if (magnitude > kMagnitudeAboveDoubles) return sign * INFINITY;
+    if (magnitude < kMagnitudeBelowDoubles) return sign * 0.0;
     const std::string decimal = digits + "e" + std::to_string(scale);
     double value = 0.0;
     const std::from_chars_result result = std::from_chars(decimal.data(), decimal.data() + decimal.size(), value);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Beyond the double range: infinity; below the subnormals: zero.
-        const long magnitude = ClampedAdd(scale, static_cast<long>(digits.size()));
-        value = magnitude > 0 ? INFINITY : 0.0;
-    }
-    return negative ? -value : value;
+    if (result.ec == std::errc::result_out_of_range) value = magnitude > 0 ? INFINITY : 0.0;
+    return sign * value;
 }
 
 const char* CheckAltitudes(double apogee, double perigee) {

@@ -47,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"0.1", 0.1}, NumberCase{"9007199254740993", 9007199254740992.0},
         NumberCase{"1e99999999999999999999", INFINITY}, NumberCase{"1e-99999999999999999999", 0},
         NumberCase{std::string(400, '9'), INFINITY}, NumberCase{std::string(300, '1'), 1.1111111111111112e299},
-        NumberCase{"0." + std::string(400, '0') + "1e401", 1}, NumberCase{"1" + std::string(400, '0') + "e-400", 1}));
+        NumberCase{"0." + std::string(400, '0') + "1e401", 1}, NumberCase{"1" + std::string(400, '0') + "e-400", 1},
+        NumberCase{"1." + std::string(200000, '1'), 1.1111111111111112},
+        NumberCase{"0." + std::string(150000, '0') + "5e150001", 5},
+        NumberCase{std::string(150000, '4') + "e-149999", 4.4444444444444446}));
 
 std::string RandomText(std::mt19937_64& random) {
     static const char alphabet[] = "0123456789012345678901234567890123456789..eEdD+-- \t\n\v\f\rx,ai";
