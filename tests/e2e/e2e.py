@@ -379,10 +379,10 @@ class Menu(BrennikTestCase):
         app.launch("1000", "300")
         state = app.state()
         left, top, right, bottom = (int(v) for v in state["window"].split())
-        caption, frame_x, frame_y, button = (int(v) for v in state["caption"].split()[0::2][:1] +
-                                              state["caption"].split()[2:4] + state["caption"].split()[5:6])
-        x = right - frame_x - button // 2 - 1
-        y = top + frame_y + caption // 2
+        frame_x, frame_y = (int(v) for v in state["frame"].split())
+        # The close box is the last button at the right end of the caption.
+        x = right - frame_x - int(state["captionbutton"]) // 2 - 1
+        y = top + frame_y + int(state["caption"]) // 2
         app.screenshot()
         xdotool("mousemove", str(x), str(y), "click", "1")
         self.assertEqual(app.exit_code(), 0)

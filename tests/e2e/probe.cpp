@@ -35,8 +35,8 @@ int State() {
                 IsWindowVisible(main) ? 1 : 0, GetMenu(main) ? 1 : 0);
     std::printf("window %ld %ld %ld %ld\n", window.left, window.top, window.right, window.bottom);
     std::printf("client %ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
-    std::printf("caption %d frame %d %d button %d\n", GetSystemMetrics(SM_CYCAPTION), GetSystemMetrics(SM_CXDLGFRAME),
-                GetSystemMetrics(SM_CYDLGFRAME), GetSystemMetrics(SM_CXSIZE));
+    std::printf("caption %d\nframe %d %d\ncaptionbutton %d\n", GetSystemMetrics(SM_CYCAPTION),
+                GetSystemMetrics(SM_CXDLGFRAME), GetSystemMetrics(SM_CYDLGFRAME), GetSystemMetrics(SM_CXSIZE));
     std::printf("menubar %d\n", GetSystemMetrics(SM_CYMENU));
     const int boxes[] = {1011, 1012, 1013, 1016, 1014, 1015};
     for (int id : boxes) {
