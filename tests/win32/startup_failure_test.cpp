@@ -1,0 +1,118 @@
+// WinMain's two start-up failures, made to happen in this process: a class of
+// the same name registered first makes the registration fail, and a CBT hook
+// that vetoes the main window makes its creation fail.
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow);
+
+namespace {
+
+struct SeenBox {
+    std::string text;
+    bool hadOwner = true;
+    bool hadIcon = false;
+    int count = 0;
+};
+
+BOOL CALLBACK FindShownIcon(HWND child, LPARAM found) {
+    if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && IsWindowVisible(child))
+        *reinterpret_cast<bool*>(found) = true;
+    return TRUE;
+}
+
+// Watches for "Error!" boxes while WinMain runs, notes each one and presses OK.
+class ErrorBoxWatcher {
+public:
+    ErrorBoxWatcher() : thread_([this] { Watch(); }) {}
+    ~ErrorBoxWatcher() {
+        done_ = true;
+        thread_.join();
+    }
+    SeenBox seen;
+
+private:
+    void Watch() {
+        while (!done_) {
+            if (HWND box = FindWindowA("#32770", "Error!")) {
+                char text[256] = {};
+                GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+                seen.text = text;
+                seen.hadOwner = GetWindow(box, GW_OWNER) != NULL;
+                bool shownIcon = false;
+                EnumChildWindows(box, FindShownIcon, reinterpret_cast<LPARAM>(&shownIcon));
+                seen.hadIcon = shownIcon;
+                ++seen.count;
+                SendMessageA(box, WM_COMMAND, IDOK, 0);
+                while (IsWindow(box)) Sleep(10);
+            }
+            Sleep(10);
+        }
+    }
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+LRESULT CALLBACK AnyWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK VetoMainWindow(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+        const CBT_CREATEWNDA* create = reinterpret_cast<CBT_CREATEWNDA*>(lParam);
+        const char* className = create->lpcs->lpszClass;
+        if (!IS_INTRESOURCE(className) && std::string(className) == "myWindowClass") return 1;
+    }
+    return CallNextHookEx(NULL, code, wParam, lParam);
+}
+
+TEST(StartupFailure, ClassRegistrationFails) {
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = AnyWindow;
+    wc.hInstance = GetModuleHandleA(NULL);
+    wc.lpszClassName = "myWindowClass";
+    ASSERT_NE(RegisterClassExA(&wc), 0);
+    int exitCode;
+    SeenBox seen;
+    {
+        ErrorBoxWatcher watcher;
+        exitCode = WinMain(GetModuleHandleA(NULL), NULL, GetCommandLineA(), SW_SHOWNORMAL);
+        Sleep(50);
+        seen = watcher.seen;
+    }
+    UnregisterClassA("myWindowClass", GetModuleHandleA(NULL));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(seen.count, 1);
+    EXPECT_EQ(seen.text, "Window creation Failed!");
+    EXPECT_FALSE(seen.hadOwner);
+    EXPECT_TRUE(seen.hadIcon);
+    EXPECT_EQ(FindWindowA("myWindowClass", NULL), (HWND)NULL) << "no window is shown";
+}
+
+TEST(StartupFailure, WindowCreationFails) {
+    HHOOK hook = SetWindowsHookExA(WH_CBT, VetoMainWindow, NULL, GetCurrentThreadId());
+    ASSERT_NE(hook, (HHOOK)NULL);
+    int exitCode;
+    SeenBox seen;
+    {
+        ErrorBoxWatcher watcher;
+        exitCode = WinMain(GetModuleHandleA(NULL), NULL, GetCommandLineA(), SW_SHOWNORMAL);
+        Sleep(50);
+        seen = watcher.seen;
+    }
+    UnhookWindowsHookEx(hook);
+    UnregisterClassA("myWindowClass", GetModuleHandleA(NULL));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(seen.count, 1);
+    EXPECT_EQ(seen.text, "Window Creation Failed!");
+    EXPECT_FALSE(seen.hadOwner);
+    EXPECT_TRUE(seen.hadIcon);
+}
+
+}  // namespace
