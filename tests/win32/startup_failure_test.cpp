@@ -71,6 +71,29 @@ LRESULT CALLBACK VetoMainWindow(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(NULL, code, wParam, lParam);
 }
 
+struct Outcome {
+    int exitCode;
+    SeenBox seen;
+};
+
+// Runs WinMain to its end while the watcher answers its boxes.
+Outcome RunWinMain() {
+    Outcome outcome;
+    ErrorBoxWatcher watcher;
+    outcome.exitCode = WinMain(GetModuleHandleA(NULL), NULL, GetCommandLineA(), SW_SHOWNORMAL);
+    Sleep(50);
+    outcome.seen = watcher.seen;
+    return outcome;
+}
+
+void ExpectOneUnownedErrorBox(const Outcome& outcome, const char* text) {
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.seen.count, 1);
+    EXPECT_EQ(outcome.seen.text, text);
+    EXPECT_FALSE(outcome.seen.hadOwner);
+    EXPECT_TRUE(outcome.seen.hadIcon);
+}
+
 TEST(StartupFailure, ClassRegistrationFails) {
     WNDCLASSEXA wc = {};
     wc.cbSize = sizeof wc;
@@ -78,41 +101,19 @@ TEST(StartupFailure, ClassRegistrationFails) {
     wc.hInstance = GetModuleHandleA(NULL);
     wc.lpszClassName = "myWindowClass";
     ASSERT_NE(RegisterClassExA(&wc), 0);
-    int exitCode;
-    SeenBox seen;
-    {
-        ErrorBoxWatcher watcher;
-        exitCode = WinMain(GetModuleHandleA(NULL), NULL, GetCommandLineA(), SW_SHOWNORMAL);
-        Sleep(50);
-        seen = watcher.seen;
-    }
+    const Outcome outcome = RunWinMain();
     UnregisterClassA("myWindowClass", GetModuleHandleA(NULL));
-    EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(seen.count, 1);
-    EXPECT_EQ(seen.text, "Window creation Failed!");
-    EXPECT_FALSE(seen.hadOwner);
-    EXPECT_TRUE(seen.hadIcon);
+    ExpectOneUnownedErrorBox(outcome, "Window creation Failed!");
     EXPECT_EQ(FindWindowA("myWindowClass", NULL), (HWND)NULL) << "no window is shown";
 }
 
 TEST(StartupFailure, WindowCreationFails) {
     HHOOK hook = SetWindowsHookExA(WH_CBT, VetoMainWindow, NULL, GetCurrentThreadId());
     ASSERT_NE(hook, (HHOOK)NULL);
-    int exitCode;
-    SeenBox seen;
-    {
-        ErrorBoxWatcher watcher;
-        exitCode = WinMain(GetModuleHandleA(NULL), NULL, GetCommandLineA(), SW_SHOWNORMAL);
-        Sleep(50);
-        seen = watcher.seen;
-    }
+    const Outcome outcome = RunWinMain();
     UnhookWindowsHookEx(hook);
     UnregisterClassA("myWindowClass", GetModuleHandleA(NULL));
-    EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(seen.count, 1);
-    EXPECT_EQ(seen.text, "Window Creation Failed!");
-    EXPECT_FALSE(seen.hadOwner);
-    EXPECT_TRUE(seen.hadIcon);
+    ExpectOneUnownedErrorBox(outcome, "Window Creation Failed!");
 }
 
 }  // namespace
