@@ -30,13 +30,16 @@ BOOL CALLBACK FindShownIcon(HWND child, LPARAM found) {
 class ErrorBoxWatcher {
 public:
     ErrorBoxWatcher() : thread_([this] { Watch(); }) {}
-    ~ErrorBoxWatcher() {
+    ~ErrorBoxWatcher() { Stop(); }
+    // Ends the watch; what it saw is safe to read from then on.
+    SeenBox Stop() {
         done_ = true;
-        thread_.join();
+        if (thread_.joinable()) thread_.join();
+        return seen;
     }
-    SeenBox seen;
 
 private:
+    SeenBox seen;
     void Watch() {
         while (!done_) {
             if (HWND box = FindWindowA("#32770", "Error!")) {
@@ -81,8 +84,7 @@ Outcome RunWinMain() {
     Outcome outcome;
     ErrorBoxWatcher watcher;
     outcome.exitCode = WinMain(GetModuleHandleA(NULL), NULL, GetCommandLineA(), SW_SHOWNORMAL);
-    Sleep(50);
-    outcome.seen = watcher.seen;
+    outcome.seen = watcher.Stop();
     return outcome;
 }
 
