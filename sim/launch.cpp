@@ -10,14 +10,16 @@ namespace {
 
 const UINT kTickPeriodMs = 50;
 
-char* AllocateText(int length) {
-    const SIZE_T bytes = static_cast<SIZE_T>(length < 0 ? 0 : length) + 1;
-    return static_cast<char*>(GlobalAlloc(GMEM_ZEROINIT, bytes));
+// Room for a box's text and its terminating zero.
+int Capacity(int length) { return (length < 0 ? 0 : length) + 1; }
+
+char* AllocateText(int capacity) {
+    return static_cast<char*>(GlobalAlloc(GMEM_ZEROINIT, static_cast<SIZE_T>(capacity)));
 }
 
 // A buffer that could not be obtained reads as the empty text.
-void CopyBoxText(HWND hwnd, int id, char* buffer, int length) {
-    if (buffer) GetDlgItemTextA(hwnd, id, buffer, (length < 0 ? 0 : length) + 1);
+void CopyBoxText(HWND hwnd, int id, char* buffer, int capacity) {
+    if (buffer) GetDlgItemTextA(hwnd, id, buffer, capacity);
 }
 
 const char* TextOrEmpty(const char* buffer) { return buffer ? buffer : ""; }
@@ -36,12 +38,12 @@ void ShowInputError(HWND hwnd, const char* message) {
 
 void LaunchOrbit(HWND hwnd) {
     launched = true;
-    const int apogeeLength = GetWindowTextLengthA(GetDlgItem(hwnd, IDC_APOGEE));
-    const int perigeeLength = GetWindowTextLengthA(GetDlgItem(hwnd, IDC_PERIGEE));
-    char* apogeeText = AllocateText(apogeeLength);
-    char* perigeeText = AllocateText(perigeeLength);
-    CopyBoxText(hwnd, IDC_APOGEE, apogeeText, apogeeLength);
-    CopyBoxText(hwnd, IDC_PERIGEE, perigeeText, perigeeLength);
+    const int apogeeCapacity = Capacity(GetWindowTextLengthA(GetDlgItem(hwnd, IDC_APOGEE)));
+    const int perigeeCapacity = Capacity(GetWindowTextLengthA(GetDlgItem(hwnd, IDC_PERIGEE)));
+    char* apogeeText = AllocateText(apogeeCapacity);
+    char* perigeeText = AllocateText(perigeeCapacity);
+    CopyBoxText(hwnd, IDC_APOGEE, apogeeText, apogeeCapacity);
+    CopyBoxText(hwnd, IDC_PERIGEE, perigeeText, perigeeCapacity);
 
     // Both altitudes are stored before any test, and stay stored when refused.
     apogeeAltitude = ParseAltitude(TextOrEmpty(apogeeText));
