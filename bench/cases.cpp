@@ -33,3 +33,8 @@ void PrepareOrbit(const BenchCase& c) {
         timeStep = 0;  // every tick then solves for the same anomaly
     }
 }
+
+long HeldTickNewtonSteps() {
+    const OrbitElements orbit = ComputeElements(apogeeAltitude, perigeeAltitude);
+    return SolveKepler(orbit.e, orbit.n * (elapsedTime + timeStep)).newtonSteps;
+}

@@ -21,4 +21,7 @@ double WorstAnomaly(double eccentricity);
 // screen; with worstAnomaly the clock stands still at that anomaly.
 void PrepareOrbit(const BenchCase& c);
 
+// Newton steps the next tick of the prepared orbit takes.
+long HeldTickNewtonSteps();
+
 #endif

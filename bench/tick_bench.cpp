@@ -1,12 +1,10 @@
 // The cost of one tick's arithmetic and of the Kepler solver, per eccentricity.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <string>
 
 #include "bench/cases.h"
 #include "sim/orbit.h"
-#include "sim/state.h"
 
 namespace {
 
@@ -17,8 +15,7 @@ void Tick(benchmark::State& state, BenchCase c) {
         StepOrbit(readouts);
         benchmark::DoNotOptimize(readouts);
     }
-    const OrbitElements orbit = ComputeElements(apogeeAltitude, perigeeAltitude);
-    state.counters["newton_steps"] = static_cast<double>(SolveKepler(orbit.e, orbit.n * elapsedTime).newtonSteps);
+    state.counters["newton_steps"] = static_cast<double>(HeldTickNewtonSteps());
 }
 
 void Solver(benchmark::State& state, double e, double M) {

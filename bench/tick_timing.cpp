@@ -5,7 +5,6 @@
 
 #include "bench/cases.h"
 #include "sim/orbit.h"
-#include "sim/state.h"
 
 namespace {
 
@@ -32,9 +31,7 @@ int main() {
         PrepareOrbit(c);
         Readouts readouts;
         const double tick = NanosecondsPerCall([&] { StepOrbit(readouts); });
-        const OrbitElements orbit = ComputeElements(apogeeAltitude, perigeeAltitude);
-        const long steps = SolveKepler(orbit.e, orbit.n * elapsedTime).newtonSteps;
-        std::printf("Tick/%-19s %14.0f %13ld %13.4f%%\n", c.name, tick, steps, tick / 50e6 * 100);
+        std::printf("Tick/%-19s %14.0f %13ld %13.4f%%\n", c.name, tick, HeldTickNewtonSteps(), tick / 50e6 * 100);
         if (c.worstAnomaly) {
             const double M = WorstAnomaly(c.eccentricity);
             volatile double sink = 0;

@@ -86,8 +86,9 @@ void StepOrbit(Readouts& readouts) {
     const double E = SolveKepler(e, M).E;
 
     const double cosE = Cos(E);
-    const double nu = Acos((cosE - e) / (1 - e * cosE));
-    const double r = (1 - e * cosE) * a;
+    const double oneLessECosE = 1 - e * cosE;
+    const double nu = Acos((cosE - e) / oneLessECosE);
+    const double r = oneLessECosE * a;
     const double alt = r - kEarthRadius;
     const double sinNu = Sin(nu);
     const double cosNu = Cos(nu);
