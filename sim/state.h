@@ -23,6 +23,7 @@ const double kFullTurn = 6.283186;                 // the period's turn factor, 
 const double kKeplerTolerance = 1e-8;              // rad
 const double kHalfOrbit = 0.5;                     // orbits
 const double kDotHalfSide = 5.0;                   // px
+const double kInitialTimeStep = 0.05;              // s: simulated time at wall-clock speed
 const double kInitialPixelsPerKm = 50.0 / 6378.14; // 100 px across the Earth's diameter
 const int kEarthSidePerScale = 100;                // px
 const int kDotSide = 10;                           // px

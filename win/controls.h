@@ -3,7 +3,7 @@
 #ifndef BRENNIK_WIN_CONTROLS_H
 #define BRENNIK_WIN_CONTROLS_H
 
-#include "win/services.h"
+#include <windows.h>
 
 const unsigned long kLabelStyle = 0x50000001;   // child, visible, centred text
 const unsigned long kBoxStyle = 0x50000080;     // child, visible, scrolls sideways

@@ -2,7 +2,6 @@
 #include <windows.h>
 #include <gdiplus.h>
 
-#include "res/resource.h"
 #include "win/window.h"
 
 namespace {
@@ -18,20 +17,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow) {
     ULONG_PTR gdiplusToken;
     Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusStartupInput, NULL);
 
-    WNDCLASSEXA wc;
-    wc.cbSize = sizeof(WNDCLASSEXA);
-    wc.style = 0;
-    wc.lpfnWndProc = WndProc;
-    wc.cbClsExtra = 0;
-    wc.cbWndExtra = 0;
-    wc.hInstance = hInstance;
-    wc.hIcon = LoadIconA(hInstance, MAKEINTRESOURCEA(IDI_APPICON));
-    wc.hCursor = LoadCursorA(hInstance, MAKEINTRESOURCEA(IDC_APPCURSOR));
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    wc.lpszMenuName = MAKEINTRESOURCEA(IDR_MAINMENU);
-    wc.lpszClassName = "myWindowClass";
-    wc.hIconSm = LoadIconA(hInstance, MAKEINTRESOURCEA(IDI_APPICON));
-    if (!RegisterClassExA(&wc)) {
+    if (!RegisterMainWindowClass(hInstance)) {
         ReportStartupFailure("Window creation Failed!");
         Gdiplus::GdiplusShutdown(gdiplusToken);
         return 0;
@@ -39,7 +25,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow) {
 
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
-    HWND hwnd = CreateWindowExA(WS_EX_CLIENTEDGE, "myWindowClass", "Brennik", kMainWindowStyle, 0, 0, screenWidth,
+    HWND hwnd = CreateWindowExA(WS_EX_CLIENTEDGE, kMainWindowClass, "Brennik", kMainWindowStyle, 0, 0, screenWidth,
                                 screenHeight, NULL, NULL, hInstance, NULL);
     if (hwnd == NULL) {
         ReportStartupFailure("Window Creation Failed!");

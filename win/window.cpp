@@ -5,10 +5,11 @@
 #include "render/paint.h"
 #include "res/resource.h"
 #include "sim/commands.h"
-#include "sim/launch.h"
-#include "sim/tick.h"
 #include "win/controls.h"
+#include "win/launch.h"
+#include "win/tick.h"
 
+const char* const kMainWindowClass = "myWindowClass";
 const char* const kAboutText =
     "Brennik version 2\n"
     "Written by the Brennik developers\n"
@@ -48,6 +49,23 @@ void RouteCommand(HWND hwnd, WORD id) {
 }
 
 }  // namespace
+
+ATOM RegisterMainWindowClass(HINSTANCE instance) {
+    WNDCLASSEXA wc;
+    wc.cbSize = sizeof(WNDCLASSEXA);
+    wc.style = 0;
+    wc.lpfnWndProc = WndProc;
+    wc.cbClsExtra = 0;
+    wc.cbWndExtra = 0;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_APPICON));
+    wc.hCursor = LoadCursorA(instance, MAKEINTRESOURCEA(IDC_APPCURSOR));
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszMenuName = MAKEINTRESOURCEA(IDR_MAINMENU);
+    wc.lpszClassName = kMainWindowClass;
+    wc.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(IDI_APPICON));
+    return RegisterClassExA(&wc);
+}
 
 LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {

@@ -3,6 +3,12 @@
 
 #include <windows.h>
 
+extern const char* const kMainWindowClass;
+
+// Registers the main window's class: WndProc, the program's icon and cursor,
+// the black background, the menu bar. Zero when the registration fails.
+ATOM RegisterMainWindowClass(HINSTANCE instance);
+
 // The main window's procedure: the only way into Brennik once the window exists.
 LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 

@@ -10,7 +10,7 @@
 
 #include "sim/commands.h"
 #include "sim/orbit.h"
-#include "tests/native/sim_fixture.h"
+#include "tests/native/fresh_simulation.h"
 
 namespace {
 

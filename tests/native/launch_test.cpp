@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/launch.h"
-#include "sim/tick.h"
+#include "win/launch.h"
+#include "win/tick.h"
 #include "tests/native/standin_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/native/sim_fixture.h"
-#include "win/services.h"
+#include "tests/standin/standin.h"
 
 class StandInTest : public ::testing::Test {
 protected:

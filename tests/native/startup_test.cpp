@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/state.h"
-#include "win/services.h"
+#include "tests/standin/standin.h"
 
 namespace {
 

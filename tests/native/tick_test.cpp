@@ -1,4 +1,4 @@
-#include "sim/tick.h"
+#include "win/tick.h"
 #include "tests/native/standin_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#ifndef BRENNIK_SIM_TICK_H
-#define BRENNIK_SIM_TICK_H
+#ifndef BRENNIK_WIN_TICK_H
+#define BRENNIK_WIN_TICK_H
 
-#include "win/services.h"
+#include <windows.h>
 
 // One tick of the animation timer, for the main window.
 void AdvanceOrbit(HWND hwnd);

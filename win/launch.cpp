@@ -1,4 +1,4 @@
-#include "sim/launch.h"
+#include "win/launch.h"
 
 #include <cstddef>
 

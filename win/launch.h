@@ -1,7 +1,7 @@
-#ifndef BRENNIK_SIM_LAUNCH_H
-#define BRENNIK_SIM_LAUNCH_H
+#ifndef BRENNIK_WIN_LAUNCH_H
+#define BRENNIK_WIN_LAUNCH_H
 
-#include "win/services.h"
+#include <windows.h>
 
 // "Launch!": reads both altitude boxes, stores and checks the altitudes, and
 // starts (or restarts) the animation timer when they can be flown.

@@ -1,16 +1,11 @@
-// A small stand-in for the handful of window-system operations the simulation
-// calls, for the native tests. Each operation does what Brennik relies on
-// (boxes hold texts, timers can be set and killed, a message box returns when
-// "dismissed") and records the call so a test can check the order of calls.
-#ifndef BRENNIK_WIN_STANDIN_H
-#define BRENNIK_WIN_STANDIN_H
+// The native stand-in for the platform's <windows.h>: the handful of types and
+// window-system operations Brennik's window edges call, so that they build and
+// run natively against the recording stand-in of standin.cpp.
+#ifndef BRENNIK_TESTS_STANDIN_WINDOWS_H
+#define BRENNIK_TESTS_STANDIN_WINDOWS_H
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <string>
-#include <vector>
 
 struct HWND__;
 typedef HWND__* HWND;
@@ -58,40 +53,5 @@ HMODULE GetModuleHandleA(LPCSTR name);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR text, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param);
-
-// What the tests see and steer.
-namespace standin {
-
-struct CreatedWindow {
-    DWORD exStyle;
-    std::string className;
-    std::string text;
-    DWORD style;
-    int x, y, width, height;
-    HWND parent;
-    int id;
-    HINSTANCE instance;
-};
-
-struct World {
-    int screenWidth = 1920;
-    int screenHeight = 1080;
-    RECT clientRect{0, 0, 1920, 1080};
-    std::map<int, std::string> boxTexts;       // child id -> text
-    std::vector<std::string> calls;            // one line per operation, in order
-    std::vector<CreatedWindow> created;
-    bool timerRunning = false;
-    UINT timerPeriod = 0;
-    bool allocationFails = false;
-    long liveBlocks = 0;                       // GlobalAlloc minus GlobalFree
-    std::function<void()> whileMessageBoxOpen; // runs inside MessageBoxA, like a nested loop
-};
-
-// The stand-in's one world; ResetWorld() puts it back to a new screen.
-World& TheWorld();
-void ResetWorld();
-HWND MainWindow();
-
-}  // namespace standin
 
 #endif

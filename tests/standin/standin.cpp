@@ -1,4 +1,4 @@
-#include "win/standin/standin.h"
+#include "tests/standin/standin.h"
 
 #include <algorithm>
 #include <cstdlib>

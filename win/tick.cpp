@@ -1,6 +1,6 @@
 // The tick's only contact with the window system: the four readouts and an
 // immediate repaint of the canvas.
-#include "sim/tick.h"
+#include "win/tick.h"
 
 #include "res/resource.h"
 #include "sim/orbit.h"
