@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -26,6 +27,22 @@ const long long kExponentClamp = 1000000000000000;
 // lies beyond the double range.
 const long long kMagnitudeAboveDoubles = 310;
 const long long kMagnitudeBelowDoubles = -330;
+
+// Speed and zoom stay within 2^960 of their starting values, either way. Inside
+// that range every one of them, and 100 x earthScale and 6378.14 x pixelsPerKm,
+// is a normal double, so a halving exactly undoes a doubling; and even at the
+// fastest speed the clock stays finite for 2^68 ticks. A press that would leave
+// the range changes nothing.
+const int kMaxDoublings = 960;
+
+bool MayDouble(double value, double start) { return value < std::ldexp(start, kMaxDoublings); }
+bool MayHalve(double value, double start) { return value > std::ldexp(start, -kMaxDoublings); }
+
+// A pan far out leaves the Earth at the edge of the int range.
+int Shifted(int position, int by) {
+    const long long moved = static_cast<long long>(position) + by;
+    return static_cast<int>(std::clamp<long long>(moved, INT_MIN, INT_MAX));
+}
 
 }  // namespace
 
@@ -87,25 +104,33 @@ const char* CheckAltitudes(double apogee, double perigee) {
     return nullptr;
 }
 
-void SpeedUp() { timeStep = timeStep + timeStep; }
-void SpeedDown() { timeStep = timeStep / 2; }
+void SpeedUp() {
+    if (MayDouble(timeStep, kInitialTimeStep)) timeStep = timeStep + timeStep;
+}
 
+void SpeedDown() {
+    if (MayHalve(timeStep, kInitialTimeStep)) timeStep = timeStep / 2;
+}
+
+// earthScale and pixelsPerKm move together, so one of them decides for both.
 void ZoomIn() {
+    if (!MayDouble(earthScale, 1.0)) return;
     earthScale = earthScale * 2;
     pixelsPerKm = pixelsPerKm * 2;
 }
 
 void ZoomOut() {
+    if (!MayHalve(earthScale, 1.0)) return;
     earthScale = earthScale / 2;
     pixelsPerKm = pixelsPerKm / 2;
 }
 
 void MoveViewpoint(unsigned virtualKey) {
     switch (virtualKey) {
-    case kKeyLeft: earthX += kPanStep; break;
-    case kKeyUp: earthY += kPanStep; break;
-    case kKeyRight: earthX -= kPanStep; break;
-    case kKeyDown: earthY -= kPanStep; break;
+    case kKeyLeft: earthX = Shifted(earthX, kPanStep); break;
+    case kKeyUp: earthY = Shifted(earthY, kPanStep); break;
+    case kKeyRight: earthX = Shifted(earthX, -kPanStep); break;
+    case kKeyDown: earthY = Shifted(earthY, -kPanStep); break;
     default: break;
     }
 }

@@ -101,10 +101,12 @@ void StepOrbit(Readouts& readouts) {
     const double cx = (earthX + kEarthRadius * pixelsPerKm) - kDotHalfSide;
     satelliteX = ToCanvasPosition((cosNu * r) * pixelsPerKm + cx, satelliteX);
     const double cy = (earthY + kEarthRadius * pixelsPerKm) - kDotHalfSide;
-    satelliteY = ToCanvasPosition((sinNu * r) * pixelsPerKm + cy, satelliteY);
+    const double y = (sinNu * r) * pixelsPerKm + cy;
+    satelliteY = ToCanvasPosition(y, satelliteY);
     // Beyond half an orbit the dot is drawn in the upper half: reflect the
-    // truncated top edge about the line through the Earth's centre.
-    if (kHalfOrbit < f) satelliteY = ToCanvasPosition(cy - (satelliteY - cy), satelliteY);
+    // truncated top edge about the line through the Earth's centre. A position
+    // this tick could not compute was kept, and is not reflected again.
+    if (kHalfOrbit < f && !std::isnan(y)) satelliteY = ToCanvasPosition(cy - (satelliteY - cy), satelliteY);
 
     FormatReadout(readouts.strAltitude, "%0.3f", alt);
     FormatReadout(readouts.strVelocity, "%0.5f", v);

@@ -1,7 +1,9 @@
+#include <climits>
 #include <cmath>
 #include <string>
 
 #include "sim/commands.h"
+#include "sim/orbit.h"
 #include "tests/native/sim_fixture.h"
 
 namespace {
@@ -34,6 +36,55 @@ TEST_F(FreshSimulationTest, ZoomKeepsTheOrbitCentreOnTheDiscCentre) {
     EXPECT_EQ(pixelsPerKm, kInitialPixelsPerKm);
     EXPECT_EQ(earthX, 910) << "zoom keeps the disc's top-left corner";
     EXPECT_EQ(earthY, 490);
+}
+
+// Pressed far more often than anyone would, speed and zoom stop at the edge of
+// the range where a press is exactly undone, and come back from there.
+TEST_F(FreshSimulationTest, SpeedStopsWhereItCanStillComeBackExactly) {
+    for (int k = 0; k < 2000; ++k) SpeedUp();
+    EXPECT_EQ(timeStep, std::ldexp(0.05, 960));
+    for (int k = 0; k < 960; ++k) SpeedDown();
+    EXPECT_EQ(timeStep, 0.05);
+    for (int k = 0; k < 2000; ++k) SpeedDown();
+    EXPECT_EQ(timeStep, std::ldexp(0.05, -960));
+    for (int k = 0; k < 960; ++k) SpeedUp();
+    EXPECT_EQ(timeStep, 0.05);
+}
+
+TEST_F(FreshSimulationTest, ZoomStopsWhereItCanStillComeBackExactly) {
+    for (int k = 0; k < 2000; ++k) ZoomIn();
+    EXPECT_EQ(earthScale, std::ldexp(1.0, 960));
+    EXPECT_EQ(kEarthRadius * pixelsPerKm, 50.0 * earthScale);
+    for (int k = 0; k < 2000; ++k) ZoomOut();
+    EXPECT_EQ(earthScale, std::ldexp(1.0, -960));
+    EXPECT_EQ(kEarthRadius * pixelsPerKm, 50.0 * earthScale);
+    for (int k = 0; k < 960; ++k) ZoomIn();
+    EXPECT_EQ(earthScale, 1.0);
+    EXPECT_EQ(pixelsPerKm, kInitialPixelsPerKm);
+}
+
+// At the fastest speed the clock still reads as a number tick after tick.
+TEST_F(FreshSimulationTest, TheClockStaysFiniteAtTheFastestSpeed) {
+    for (int k = 0; k < 2000; ++k) SpeedUp();
+    apogeeAltitude = 1000;
+    perigeeAltitude = 300;
+    Readouts readouts;
+    for (int tick = 0; tick < 1000; ++tick) StepOrbit(readouts);
+    EXPECT_TRUE(std::isfinite(elapsedTime));
+    EXPECT_EQ(std::string(readouts.strCompleted).find_first_of("ni"), std::string::npos) << readouts.strCompleted;
+}
+
+TEST_F(FreshSimulationTest, PansFarOutStopAtTheEdgeOfTheIntRange) {
+    earthX = INT_MAX - 5;
+    earthY = INT_MIN + 5;
+    MoveViewpoint(kKeyLeft);
+    MoveViewpoint(kKeyDown);
+    EXPECT_EQ(earthX, INT_MAX);
+    EXPECT_EQ(earthY, INT_MIN);
+    MoveViewpoint(kKeyRight);
+    MoveViewpoint(kKeyUp);
+    EXPECT_EQ(earthX, INT_MAX - 20);
+    EXPECT_EQ(earthY, INT_MIN + 20);
 }
 
 struct PanCase {

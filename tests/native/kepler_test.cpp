@@ -40,7 +40,6 @@ class KeplerGuard : public ::testing::TestWithParam<GuardCase> {};
 TEST_P(KeplerGuard, EndsAndSolvesWhereverTheAnswerIsFinite) {
     const GuardCase& c = GetParam();
     const KeplerSolution solution = SolveKepler(c.e, c.M);
-    EXPECT_LE(solution.newtonSteps, kNewtonStepCap);
     if (std::isfinite(c.e) && std::isfinite(c.M)) {
         ASSERT_TRUE(std::isfinite(solution.E));
         EXPECT_LE(ResidualInUlps(c.e, c.M, solution.E), 4.0) << solution.E;

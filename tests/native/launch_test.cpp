@@ -116,12 +116,13 @@ TEST_F(StandInTest, BuffersThatCannotBeObtainedReadAsEmpty) {
     for (const std::string& call : world().calls) EXPECT_EQ(call.rfind("GetDlgItemTextA", 0), std::string::npos);
 }
 
-TEST_F(StandInTest, BuffersAreZeroFilledAndHoldTheWholeText) {
-    const std::string longText(100000, '7');
-    TypeAltitudes(longText, "1");
+// Only the last of 100,000 characters makes the apogee a number: a buffer one
+// byte short, or of any fixed size, would read it as 0.
+TEST_F(StandInTest, BuffersHoldTheWholeTextOfALongBox) {
+    TypeAltitudes(std::string(99999, ' ') + "5", "1");
     LaunchOrbit(hwnd);
-    EXPECT_EQ(apogeeAltitude, INFINITY);
-    EXPECT_FALSE(launched);
+    EXPECT_EQ(apogeeAltitude, 5);
+    EXPECT_TRUE(launched);
 }
 
 }  // namespace

@@ -75,7 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"", "", "5864", "0.27941", 939, 588},
                   {"978.487", "7.18680", "5864", "0.55883", 900, 517},
                   {"", "", "5864", "0.83824", 979, 488},
-                  {"", "", "5864", "1.11766", 991, 573}}}),
+                  {"", "", "5864", "1.11766", 991, 573}}},
+        // Altitudes a refused launch leaves behind while its error box is open
+        // still tick to defined texts; a position that is not a number stays.
+        TickCase{"InfiniteApogee", INFINITY, 300, 0.05, {{"nan", "nan", "inf", "0.00000", 1110, 535}}},
+        TickCase{"RadiiOfZero", -6378.14, -6378.14, 0.05, {{"nan", "nan", "0", "inf", 1110, 535}}},
+        TickCase{"BelowTheCentre", -100000, -100000, 0.05, {{"nan", "nan", "nan", "nan", 1110, 535}}},
+        TickCase{"ElementsOverflow", 1e300, 1, 0.05, {{"1.110223e+284", "0.00000", "inf", "0.00000", INT_MIN, INT_MAX}}}),
     CaseName);
 
 TEST_F(FreshSimulationTest, TicksAdvanceTheClockBeforeTheAnomaly) {
@@ -113,6 +119,22 @@ TEST_F(FreshSimulationTest, OnlyMoreThanHalfAnOrbitMirrorsTheDot) {
     timeStep = std::nextafter(period / 2, INFINITY);
     StepOrbit(readouts);
     EXPECT_LT(satelliteY, centreY - 10) << "f above 0.5 is drawn in the upper half";
+}
+
+// Behind the error box a refused orbit can leave the dot where it was (its
+// position is not a number); past half an orbit that kept position must stay,
+// not be mirrored across the Earth's centre line on every tick.
+TEST_F(FreshSimulationTest, AKeptPositionIsNotMirroredAgain) {
+    apogeeAltitude = 500;
+    perigeeAltitude = -10000;
+    elapsedTime = 0.6 * ComputeElements(500, -10000).T;
+    satelliteY = 600;
+    for (int tick = 0; tick < 4; ++tick) {
+        const Tick shown = RunTick();
+        EXPECT_EQ(shown.orbits.substr(0, 4), "0.60");
+        EXPECT_EQ(shown.x, 1110) << tick;
+        EXPECT_EQ(shown.y, 600) << tick;
+    }
 }
 
 // Physics, not the formulas: the speed obeys vis-viva and the radius stays
@@ -203,24 +225,5 @@ INSTANTIATE_TEST_SUITE_P(
                       PositionCase{2147483647.9, 0, INT_MAX}, PositionCase{2147483648.0, 0, INT_MAX},
                       PositionCase{-2147483648.9, 0, INT_MIN}, PositionCase{-2147483649.0, 0, INT_MIN},
                       PositionCase{INFINITY, 0, INT_MAX}, PositionCase{-1e300, 0, INT_MIN}));
-
-// Altitudes a refused launch leaves behind still give defined texts and positions.
-TEST_F(FreshSimulationTest, RejectedAltitudesTickToDefinedValues) {
-    const double cases[][2] = {{INFINITY, 300}, {-6378.14, -6378.14}, {-100000, -100000}, {1e300, 1}};
-    for (const auto& altitudes : cases) {
-        apogeeAltitude = altitudes[0];
-        perigeeAltitude = altitudes[1];
-        const Tick tick = RunTick();
-        EXPECT_FALSE(tick.altitude.empty());
-        EXPECT_LE(tick.orbits.size(), 99u);
-    }
-    apogeeAltitude = INFINITY;
-    perigeeAltitude = 300;
-    const int x = satelliteX, y = satelliteY;
-    const Tick tick = RunTick();
-    EXPECT_EQ(tick.altitude, "nan");
-    EXPECT_EQ(tick.x, x) << "a position that is not a number stays where it was";
-    EXPECT_EQ(tick.y, y);
-}
 
 }  // namespace

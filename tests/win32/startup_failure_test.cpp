@@ -1,6 +1,7 @@
-// WinMain's two start-up failures, made to happen in this process: a class of
-// the same name registered first makes the registration fail, and a CBT hook
-// that vetoes the main window makes its creation fail.
+// WinMain's start-up failures, made to happen in this process: a class of the
+// same name registered first makes the registration fail, a CBT hook that
+// vetoes the main window makes its creation fail, and a GetMessageA that fails
+// at once ends the message loop before it has seen a message.
 #include <windows.h>
 
 #include <atomic>
@@ -10,6 +11,12 @@
 #include <gtest/gtest.h>
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow);
+
+// The import entry through which WinMain calls GetMessageA.
+extern "C" {
+typedef BOOL(WINAPI* GetMessageFunction)(LPMSG, HWND, UINT, UINT);
+extern GetMessageFunction importedGetMessageA __asm__("__imp__GetMessageA@16");
+}
 
 namespace {
 
@@ -116,6 +123,37 @@ TEST(StartupFailure, WindowCreationFails) {
     UnhookWindowsHookEx(hook);
     UnregisterClassA("myWindowClass", GetModuleHandleA(NULL));
     ExpectOneUnownedErrorBox(outcome, "Window Creation Failed!");
+}
+
+BOOL WINAPI FailingGetMessage(LPMSG, HWND, UINT, UINT) { return -1; }
+
+void ReplaceGetMessage(GetMessageFunction replacement) {
+    DWORD protection;
+    VirtualProtect(&importedGetMessageA, sizeof importedGetMessageA, PAGE_READWRITE, &protection);
+    importedGetMessageA = replacement;
+    VirtualProtect(&importedGetMessageA, sizeof importedGetMessageA, protection, &protection);
+}
+
+// Fills the stack where WinMain's frame will lie, so that a result it never
+// set would show as this pattern rather than as a lucky zero.
+void DirtyTheStack() {
+    volatile unsigned char junk[32768];
+    for (volatile unsigned char& byte : junk) byte = 0xA5;
+}
+
+TEST(StartupFailure, MessageLoopThatCannotStartEndsWithZero) {
+    const GetMessageFunction realGetMessage = importedGetMessageA;
+    ReplaceGetMessage(FailingGetMessage);
+    HINSTANCE instance = GetModuleHandleA(NULL);
+    LPSTR commandLine = GetCommandLineA();
+    DirtyTheStack();  // the last call before WinMain, so nothing else lies there
+    const int exitCode = WinMain(instance, NULL, commandLine, SW_SHOWNORMAL);
+    ReplaceGetMessage(realGetMessage);
+    if (HWND main = FindWindowA("myWindowClass", NULL)) DestroyWindow(main);
+    MSG msg;
+    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {}
+    UnregisterClassA("myWindowClass", GetModuleHandleA(NULL));
+    EXPECT_EQ(exitCode, 0);
 }
 
 }  // namespace

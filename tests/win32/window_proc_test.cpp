@@ -8,11 +8,19 @@
 
 namespace {
 
+// A window of the program's own class (black background, WndProc), as a frameless
+// pop-up of a known client size.
+HWND CreateMainWindowForTest() {
+    RegisterMainWindowClass(GetModuleHandleA(NULL));  // a second registration fails harmlessly
+    return CreateWindowExA(0, kMainWindowClass, "Brennik test", WS_POPUP | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 1280,
+                           720, NULL, NULL, GetModuleHandleA(NULL), NULL);
+}
+
 class WindowProcTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FreshSimulation();
-        hwnd = CreateTestWindow("BrennikMainForTest", WndProc, 1280, 720, true);
+        hwnd = CreateMainWindowForTest();
         ASSERT_NE(hwnd, (HWND)NULL);
         SetFocus(hwnd);
     }
@@ -41,20 +49,34 @@ TEST_F(WindowProcTest, ArrowKeysPanAndOtherKeysDoNothing) {
     EXPECT_EQ(earthY, 470);
 }
 
-TEST_F(WindowProcTest, ButtonsActAndGiveTheFocusBack) {
-    SetFocus(GetDlgItem(hwnd, IDC_APOGEE));
-    EXPECT_EQ(Send(WM_COMMAND, MAKEWPARAM(IDC_SPEED_UP, BN_CLICKED)), 0);
-    EXPECT_EQ(timeStep, 0.1);
-    EXPECT_EQ(GetFocus(), hwnd);
-    SetFocus(GetDlgItem(hwnd, IDC_APOGEE));
-    Send(WM_COMMAND, MAKEWPARAM(IDC_ZOOM_IN, BN_CLICKED));
-    EXPECT_EQ(earthScale, 2.0);
-    EXPECT_EQ(GetFocus(), hwnd);
-    Send(WM_COMMAND, IDC_ZOOM_OUT);
-    Send(WM_COMMAND, IDC_SPEED_DOWN);
-    EXPECT_EQ(earthScale, 1.0);
-    EXPECT_EQ(timeStep, 0.05);
+struct ButtonCase {
+    const char* name;
+    int id;
+    double timeStep, earthScale;  // after the click
+};
+
+class Button : public WindowProcTest, public ::testing::WithParamInterface<ButtonCase> {};
+
+// The user types in a box, clicks a button, then presses an arrow key: the key
+// goes to whichever window has the focus, and must pan the view.
+TEST_P(Button, ActsThenHandsTheArrowKeysBackToTheView) {
+    SetDlgItemTextA(hwnd, IDC_APOGEE, "1000");
+    SetDlgItemTextA(hwnd, IDC_PERIGEE, "300");
+    SetFocus(GetDlgItem(hwnd, IDC_PERIGEE));
+    EXPECT_EQ(Send(WM_COMMAND, MAKEWPARAM(GetParam().id, BN_CLICKED)), 0);
+    EXPECT_EQ(timeStep, GetParam().timeStep);
+    EXPECT_EQ(earthScale, GetParam().earthScale);
+    SendMessageA(GetFocus(), WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_EQ(earthX, 930);
 }
+
+INSTANTIATE_TEST_SUITE_P(FiveButtons, Button,
+                         ::testing::Values(ButtonCase{"Launch", IDC_LAUNCH, 0.05, 1.0},
+                                           ButtonCase{"SpeedUp", IDC_SPEED_UP, 0.1, 1.0},
+                                           ButtonCase{"SpeedDown", IDC_SPEED_DOWN, 0.025, 1.0},
+                                           ButtonCase{"ZoomIn", IDC_ZOOM_IN, 0.05, 2.0},
+                                           ButtonCase{"ZoomOut", IDC_ZOOM_OUT, 0.05, 0.5}),
+                         [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowProcTest, OtherCommandsChangeNothingAndKeepTheFocus) {
     HWND apogee = GetDlgItem(hwnd, IDC_APOGEE);
@@ -103,28 +125,74 @@ TEST_F(WindowProcTest, LaunchFromTheBoxesStartsTheTimer) {
     EXPECT_GT(elapsedTime, 0.0);
 }
 
+// The class brush is black: were the erase left to the default processing, it
+// would paint the white canvas black.
 TEST_F(WindowProcTest, EraseDrawsNothingAndUnhandledMessagesGetDefaults) {
-    EXPECT_EQ(Send(WM_ERASEBKGND, 0), 0);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 64;
+    info.bmiHeader.biHeight = -64;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP canvas = CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    HDC dc = CreateCompatibleDC(NULL);
+    HGDIOBJ previous = SelectObject(dc, canvas);
+    DWORD* pixels = static_cast<DWORD*>(bits);
+    for (int i = 0; i < 64 * 64; ++i) pixels[i] = 0xFFFFFF;
+    EXPECT_EQ(Send(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc)), 0);
+    GdiFlush();
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(pixels[64 * 64 - 1] & 0xFFFFFF, 0xFFFFFFu);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(canvas);
+
     char title[64] = {};
     EXPECT_EQ(Send(WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title)), 12);
     EXPECT_STREQ(title, "Brennik test");
 }
 
-TEST_F(WindowProcTest, CloseDestroysTheWindowAndQuitsWithZero) {
+// Whether the animation timer was still running when the window began to be
+// destroyed: a hook sees WM_DESTROY before the window procedure does.
+bool timerAliveAtDestroy = false;
+HWND watchedWindow = NULL;
+
+LRESULT CALLBACK WatchDestroy(int code, WPARAM wParam, LPARAM lParam) {
+    const CWPSTRUCT* sent = reinterpret_cast<CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent->message == WM_DESTROY && sent->hwnd == watchedWindow)
+        timerAliveAtDestroy = KillTimer(watchedWindow, IDT_ORBIT) != FALSE;
+    return CallNextHookEx(NULL, code, wParam, lParam);
+}
+
+struct CloseCase {
+    const char* name;
+    UINT msg;
+    WPARAM wParam;
+};
+
+class Closing : public WindowProcTest, public ::testing::WithParamInterface<CloseCase> {};
+
+// File > Exit and the close button stop the animation first, then destroy the
+// window; WM_DESTROY posts the quit message with 0.
+TEST_P(Closing, StopsTheTimerThenDestroysTheWindowAndQuitsWithZero) {
     SetTimer(hwnd, IDT_ORBIT, 50, NULL);
-    EXPECT_EQ(Send(WM_CLOSE, 0), 0);
+    watchedWindow = hwnd;
+    timerAliveAtDestroy = true;
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, WatchDestroy, NULL, GetCurrentThreadId());
+    ASSERT_NE(hook, (HHOOK)NULL);
+    EXPECT_EQ(Send(GetParam().msg, GetParam().wParam), 0);
+    UnhookWindowsHookEx(hook);
+    EXPECT_FALSE(timerAliveAtDestroy) << "the timer was still running when the window was destroyed";
     EXPECT_FALSE(IsWindow(hwnd));
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 0u);
 }
 
-TEST_F(WindowProcTest, FileExitDoesTheSame) {
-    EXPECT_EQ(Send(WM_COMMAND, IDM_EXIT), 0);
-    EXPECT_FALSE(IsWindow(hwnd));
-    MSG msg;
-    ASSERT_TRUE(PeekMessageA(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
-    EXPECT_EQ(msg.wParam, 0u);
-}
+INSTANTIATE_TEST_SUITE_P(TwoWays, Closing,
+                         ::testing::Values(CloseCase{"CloseButton", WM_CLOSE, 0},
+                                           CloseCase{"FileExit", WM_COMMAND, IDM_EXIT}),
+                         [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
