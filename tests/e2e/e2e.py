@@ -79,8 +79,28 @@ class Brennik:
         test.assertTrue(ready, "Brennik's window did not appear")
         time.sleep(0.5)
         state = self.state()
-        self.origin = tuple(int(v) for v in state["client"].split()[:2])
+        self.shift = self.x_shift(state)
+        client = (int(v) for v in state["client"].split()[:2])
+        self.origin = tuple(v + s for v, s in zip(client, self.shift))
         self.shots = 0
+
+    @staticmethod
+    def x_shift(state):
+        """How far the X screen shows the window from where Windows places it.
+
+        Maximised, the window lies at (-5, -5) with its frame off the screen.
+        Wine 8 puts its X window there too; Wine 10 keeps the X window on the
+        screen at (0, 0), so everything shows 5 pixels right of and below the
+        window system's own coordinates. The X window's position tells which."""
+        left, top = (int(v) for v in state["window"].split()[:2])
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Brennik$"],
+                               stdout=subprocess.PIPE, timeout=30).stdout.split()
+        if not found:
+            return (0, 0)
+        shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", found[0]],
+                               stdout=subprocess.PIPE, timeout=30, check=True).stdout.decode()
+        geometry = dict(line.split("=", 1) for line in shell.split())
+        return (int(geometry["X"]) - left, int(geometry["Y"]) - top)
 
     def state(self):
         code, out = probe("state")
@@ -381,8 +401,8 @@ class Menu(BrennikTestCase):
         left, top, right, bottom = (int(v) for v in state["window"].split())
         frame_x, frame_y = (int(v) for v in state["frame"].split())
         # The close box is the last button at the right end of the caption.
-        x = right - frame_x - int(state["captionbutton"]) // 2 - 1
-        y = top + frame_y + int(state["caption"]) // 2
+        x = right - frame_x - int(state["captionbutton"]) // 2 - 1 + app.shift[0]
+        y = top + frame_y + int(state["caption"]) // 2 + app.shift[1]
         app.screenshot()
         xdotool("mousemove", str(x), str(y), "click", "1")
         self.assertEqual(app.exit_code(), 0)
