@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         TickCase{"ElementsOverflow", 1e300, 1, 0.05, {{"1.110223e+284", "0.00000", "inf", "0.00000", INT_MIN, INT_MAX}}}),
     CaseName);
 
-TEST_F(FreshSimulationTest, TicksAdvanceTheClockBeforeTheAnomaly) {
+TEST_F(FreshSimulationTest, TicksAdvanceTheClockAndKeepTheRadii) {
     apogeeAltitude = perigeeAltitude = 400;
     RunTick();
     EXPECT_EQ(elapsedTime, 0.05);

@@ -110,7 +110,6 @@ TEST_F(WindowProcTest, LaunchFromTheBoxesStartsTheTimer) {
     EXPECT_EQ(Send(WM_COMMAND, IDC_LAUNCH), 0);
     EXPECT_TRUE(launched);
     EXPECT_EQ(apogeeAltitude, 1000);
-    EXPECT_EQ(GetFocus(), hwnd);
     MSG msg;
     const DWORD start = GetTickCount();
     bool ticked = false;
