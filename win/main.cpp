@@ -37,7 +37,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow) {
     ShowWindow(hwnd, SW_SHOWMAXIMIZED);
     UpdateWindow(hwnd);
 
-    MSG Msg = {};  // a first GetMessageA that fails writes nothing into it
+    MSG Msg = {};  // so that a loop whose first GetMessageA fails still returns 0
     while (GetMessageA(&Msg, NULL, 0, 0) > 0) {
         TranslateMessage(&Msg);
         DispatchMessageA(&Msg);
