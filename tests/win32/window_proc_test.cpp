@@ -35,6 +35,23 @@ protected:
         return text;
     }
     LRESULT Send(UINT msg, WPARAM wParam, LPARAM lParam = 0) { return SendMessageA(hwnd, msg, wParam, lParam); }
+    // A real key press through the keyboard input, then the messages it brings:
+    // the window system hands it to whichever window has the focus.
+    void PressKey(WORD key) {
+        SetForegroundWindow(hwnd);
+        INPUT presses[2] = {};
+        presses[0].type = presses[1].type = INPUT_KEYBOARD;
+        presses[0].ki.wVk = presses[1].ki.wVk = key;
+        presses[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, presses, sizeof presses[0]);
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 300; Sleep(5)) {
+            MSG msg;
+            while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        }
+    }
     HWND hwnd = NULL;
 };
 
@@ -58,7 +75,7 @@ struct ButtonCase {
 class Button : public WindowProcTest, public ::testing::WithParamInterface<ButtonCase> {};
 
 // The user types in a box, clicks a button, then presses an arrow key: the key
-// goes to whichever window has the focus, and must pan the view.
+// must pan the view, not move the caret in the box.
 TEST_P(Button, ActsThenHandsTheArrowKeysBackToTheView) {
     SetDlgItemTextA(hwnd, IDC_APOGEE, "1000");
     SetDlgItemTextA(hwnd, IDC_PERIGEE, "300");
@@ -66,7 +83,7 @@ TEST_P(Button, ActsThenHandsTheArrowKeysBackToTheView) {
     EXPECT_EQ(Send(WM_COMMAND, MAKEWPARAM(GetParam().id, BN_CLICKED)), 0);
     EXPECT_EQ(timeStep, GetParam().timeStep);
     EXPECT_EQ(earthScale, GetParam().earthScale);
-    SendMessageA(GetFocus(), WM_KEYDOWN, VK_LEFT, 0);
+    PressKey(VK_LEFT);
     EXPECT_EQ(earthX, 930);
 }
 
