@@ -24,41 +24,21 @@ protected:
         satelliteX = 300;
         satelliteY = 200;
         window = CreateTestWindow("BrennikPaintTarget", DefWindowProcA, kWidth, kHeight, false);
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = kWidth;
-        info.bmiHeader.biHeight = -kHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        target = CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-        pixels = static_cast<std::uint32_t*>(bits);
-        dc = CreateCompatibleDC(NULL);
-        previous = SelectObject(dc, target);
-        for (int i = 0; i < kWidth * kHeight; ++i) pixels[i] = kUntouched;
     }
-    void TearDown() override {
-        SelectObject(dc, previous);
-        DeleteDC(dc);
-        DeleteObject(target);
-        DestroyWindow(window);
-    }
+    void TearDown() override { DestroyWindow(window); }
     void Paint() {
-        PaintScene(window, dc);
+        PaintScene(window, canvas.dc);
         GdiFlush();
     }
-    std::uint32_t At(int x, int y) const { return pixels[y * kWidth + x] & 0xFFFFFF; }
+    std::uint32_t At(int x, int y) const { return canvas.At(x, y); }
     int Count(std::uint32_t colour) const {
         int n = 0;
-        for (int i = 0; i < kWidth * kHeight; ++i) n += (pixels[i] & 0xFFFFFF) == colour;
+        for (int i = 0; i < kWidth * kHeight; ++i) n += (canvas.pixels[i] & 0xFFFFFF) == colour;
         return n;
     }
 
     HWND window = NULL;
-    HDC dc = NULL;
-    HBITMAP target = NULL;
-    HGDIOBJ previous = NULL;
-    std::uint32_t* pixels = nullptr;
+    PixelCanvas canvas{kWidth, kHeight, kUntouched};
 };
 
 TEST_F(PaintTest, BlackCanvasBlueDiscGreenDot) {
@@ -115,7 +95,7 @@ TEST_F(PaintTest, ShapesOffTheCanvasAreClipped) {
 }
 
 TEST_F(PaintTest, OnlyTheClipBoxReachesTheWindow) {
-    IntersectClipRect(dc, 120, 60, 180, 140);
+    IntersectClipRect(canvas.dc, 120, 60, 180, 140);
     Paint();
     EXPECT_EQ(Count(kUntouched), kWidth * kHeight - 60 * 80);
     EXPECT_EQ(At(150, 100), kBlue);
@@ -143,7 +123,7 @@ TEST_F(PaintTest, RepeatedPaintsLeakNoGdiObject) {
     Paint();
     const int before = CreatableGdiObjects();
     ASSERT_LT(before, kObjectProbeLimit) << "the handle table should run out first";
-    for (int i = 0; i < 3000; ++i) PaintScene(window, dc);
+    for (int i = 0; i < 3000; ++i) PaintScene(window, canvas.dc);
     const int after = CreatableGdiObjects();
     EXPECT_GE(after, before - 4) << "before " << before << " after " << after;
 }

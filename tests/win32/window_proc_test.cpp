@@ -144,25 +144,11 @@ TEST_F(WindowProcTest, LaunchFromTheBoxesStartsTheTimer) {
 // The class brush is black: were the erase left to the default processing, it
 // would paint the white canvas black.
 TEST_F(WindowProcTest, EraseDrawsNothingAndUnhandledMessagesGetDefaults) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = 64;
-    info.bmiHeader.biHeight = -64;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP canvas = CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    HDC dc = CreateCompatibleDC(NULL);
-    HGDIOBJ previous = SelectObject(dc, canvas);
-    DWORD* pixels = static_cast<DWORD*>(bits);
-    for (int i = 0; i < 64 * 64; ++i) pixels[i] = 0xFFFFFF;
-    EXPECT_EQ(Send(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc)), 0);
+    PixelCanvas canvas(64, 64, 0xFFFFFF);
+    EXPECT_EQ(Send(WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas.dc)), 0);
     GdiFlush();
-    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFFFFFFu);
-    EXPECT_EQ(pixels[64 * 64 - 1] & 0xFFFFFF, 0xFFFFFFu);
-    SelectObject(dc, previous);
-    DeleteDC(dc);
-    DeleteObject(canvas);
+    EXPECT_EQ(canvas.At(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(canvas.At(63, 63), 0xFFFFFFu);
 
     char title[64] = {};
     EXPECT_EQ(Send(WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title)), 12);
