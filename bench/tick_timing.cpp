@@ -2,6 +2,9 @@
 // hand: the same cases, timed with the steady clock over a fixed span each.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 
 #include "bench/cases.h"
 #include "sim/orbit.h"
@@ -23,9 +26,30 @@ double NanosecondsPerCall(Work work) {
     return std::chrono::duration<double, std::nano>(spent).count() / calls;
 }
 
+// The most Newton steps this build's solver takes over anomalies spread evenly
+// on [0, 2 pi), at eccentricities up to the highest whose iteration always ends.
+void ScanNewtonSteps(int anomalies) {
+    std::printf("%-10s %12s %13s\n", "e", "anomalies", "most steps");
+    for (double e : {0.9, 0.95, 0.98, 0.99}) {
+        long most = 0;
+        int bisected = 0;
+        for (int i = 0; i < anomalies; ++i) {
+            const KeplerSolution solution = SolveKepler(e, i * (6.283185307179586 / anomalies));
+            if (solution.newtonSteps > most) most = solution.newtonSteps;
+            bisected += solution.bisected;
+        }
+        std::printf("%-10g %12d %13ld%s\n", e, anomalies, most, bisected ? " (some bisected)" : "");
+    }
+}
+
 }  // namespace
 
-int main() {
+// With "scan N" it scans N anomalies for the slowest Newton runs instead.
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "scan") == 0) {
+        ScanNewtonSteps(std::atoi(argv[2]));
+        return 0;
+    }
     std::printf("%-24s %14s %13s %14s\n", "case", "ns per call", "newton steps", "share of 50ms");
     for (const BenchCase& c : kBenchCases) {
         PrepareOrbit(c);

@@ -25,4 +25,7 @@
 #define IDC_APPCURSOR     1201
 #define IDI_APPICON       1202
 
+// The About box's author line, which the version resource names as the copyright holder.
+#define BRENNIK_AUTHOR_LINE "Written by the Brennik developers"
+
 #endif

@@ -5,10 +5,11 @@
 const int kReadoutSize = 100;  // 99 characters and the terminating zero
 
 // Newton steps allowed before the solver falls back to bisection. A step whose
-// iterate has wandered far out costs about a microsecond in the 32-bit build
-// under Wine (the sine's argument reduction), so this keeps the worst tick near
-// a quarter of the 50 ms period.
-const long kNewtonStepCap = 10000;
+// iterate has wandered far out costs about 2 microseconds in the 32-bit build
+// under the slower Windows runtime (the sine's argument reduction), so this keeps
+// the worst tick near an eighth of the 50 ms period; no anomaly up to e = 0.99
+// needs even half of it.
+const long kNewtonStepCap = 3000;
 
 struct Readouts {
     char strAltitude[kReadoutSize];

@@ -10,9 +10,21 @@ const DWORD kMainWindowStyle = 0x3CA0000;  // caption, system menu, minimise box
 
 void ReportStartupFailure(const char* text) { MessageBoxA(NULL, text, "Error!", MB_OK | MB_ICONEXCLAMATION); }
 
+// A DLL dropped beside Brennik.exe (say, in a Downloads folder) must never run in
+// its place: every DLL loaded from here on comes from the system folder. Windows
+// 7 without its 2011 update lacks the call; there, at least not the current folder.
+void RestrictDllSearchToSystemFolder() {
+    typedef BOOL(WINAPI * SetDefaultDllDirectoriesCall)(DWORD);
+    const SetDefaultDllDirectoriesCall setDefaultDllDirectories = reinterpret_cast<SetDefaultDllDirectoriesCall>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories")));
+    if (setDefaultDllDirectories == NULL || !setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32))
+        SetDllDirectoryA("");
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow) {
+    RestrictDllSearchToSystemFolder();
     Gdiplus::GdiplusStartupInput gdiplusStartupInput;
     ULONG_PTR gdiplusToken;
     Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusStartupInput, NULL);

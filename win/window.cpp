@@ -12,7 +12,7 @@
 const char* const kMainWindowClass = "myWindowClass";
 const char* const kAboutText =
     "Brennik version 2\n"
-    "Written by the Brennik developers\n"
+    BRENNIK_AUTHOR_LINE "\n"
     "Contact: brennik@example.org\n";
 const char* const kDocumentationFile = "BrennikDocumentationV2.txt";
 

@@ -18,6 +18,8 @@ import unittest
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 WINE_RUN = os.path.join(ROOT, "tools", "wine-run")
 OPTIONS = None
+# ImageMagick 7 names its converter magick and warns on the old name; 6 has only convert.
+IMAGE_TOOL = "magick" if shutil.which("magick") else "convert"
 
 BLACK, BLUE, GREEN = (0, 0, 0), (0, 0, 255), (0, 255, 0)
 SURFACE = "You can't orbit under the Earth's surface!"
@@ -54,7 +56,7 @@ def wait_for(condition, seconds=10.0, step=0.1):
 
 class Screenshot:
     def __init__(self, path):
-        ppm = subprocess.run(["convert", path, "ppm:-"], check=True, stdout=subprocess.PIPE).stdout
+        ppm = subprocess.run([IMAGE_TOOL, path, "ppm:-"], check=True, stdout=subprocess.PIPE).stdout
         fields = ppm.split(maxsplit=4)
         self.width, self.height = int(fields[1]), int(fields[2])
         self.data = fields[4]
@@ -69,10 +71,11 @@ class Screenshot:
 class Brennik:
     """One running Brennik.exe."""
 
-    def __init__(self, test, cwd=None, launcher=(), arguments=()):
+    def __init__(self, test, cwd=None, launcher=(), arguments=(), exe=None, environment=None):
         self.test = test
-        self.process = subprocess.Popen([WINE_RUN, *launcher, OPTIONS.exe, *arguments],
-                                        cwd=cwd or os.path.dirname(OPTIONS.exe),
+        exe = exe or OPTIONS.exe
+        self.process = subprocess.Popen([WINE_RUN, *launcher, exe, *arguments],
+                                        cwd=cwd or os.path.dirname(exe), env=environment,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         ready = wait_for(lambda: self.state().get("visible") == "1", 60)
@@ -408,6 +411,34 @@ class Menu(BrennikTestCase):
         self.assertEqual(app.exit_code(), 0)
 
 
+class PlantedDlls(BrennikTestCase):
+    """A DLL left beside Brennik.exe, as a download can leave one in a Downloads
+    folder, never runs: not GDI+, which the program calls, nor the ones the window
+    system loads by bare name. Wine is told to prefer a DLL found on disk for that
+    name, as Windows does for any DLL that is not one of its KnownDLLs. The planted
+    DLL leaves a mark beside itself and ends the process with 42 if it is loaded."""
+
+    NAMES = ("gdiplus", "uxtheme", "dwmapi")
+
+    def test_a_planted_dll_never_runs(self):
+        for name in self.NAMES:
+            with self.subTest(dll=name), tempfile.TemporaryDirectory() as folder:
+                exe = os.path.join(folder, "Brennik.exe")
+                shutil.copy(OPTIONS.exe, exe)
+                shutil.copy(os.path.join(os.path.dirname(OPTIONS.exe), "BrennikDocumentationV2.txt"), folder)
+                shutil.copy(OPTIONS.planted, os.path.join(folder, f"{name}.dll"))
+                environment = dict(os.environ, WINEDLLOVERRIDES=f"mscoree,mshtml=;{name}=n,b")
+                app = self.start(exe=exe, environment=environment)
+                app.launch("1000", "300")
+                self.assertTrue(app.changing(), "Brennik animates as usual")
+                shot = app.screenshot()
+                self.assertEqual(app.at(shot, 960, 540), BLUE)
+                self.assertFalse(os.path.exists(os.path.join(folder, f"{name}.dll.ran")), f"the planted {name}.dll ran")
+                app.menu(0, 1)
+                self.assertEqual(app.exit_code(), 0)
+                self.app = None
+
+
 def resident_kib(pid):
     with open(f"/proc/{pid}/status") as status:
         for line in status:
@@ -523,16 +554,113 @@ class Soak(BrennikTestCase):
         self.app.launch("1000", "300")
 
 
+# The tests that take longest go first, so that side by side they end together.
+LONGEST_FIRST = ("Soak", "PlantedDlls", "ViewCommands", "HostileInput", "Launching")
+
+
+def queue_tests(queue):
+    """One file per test in the queue folder, named so that sorting gives the order to run them."""
+    tests = []
+
+    def walk(suite):
+        for item in suite:
+            if isinstance(item, unittest.TestSuite):
+                walk(item)
+            else:
+                tests.append(item.id().split(".", 1)[1])
+
+    def rank(name):
+        group = name.split(".")[0]
+        return LONGEST_FIRST.index(group) if group in LONGEST_FIRST else len(LONGEST_FIRST)
+
+    walk(unittest.defaultTestLoader.loadTestsFromModule(sys.modules[__name__]))
+    for position, name in enumerate(sorted(tests, key=rank)):
+        open(os.path.join(queue, f"{position:03d} {name}"), "w").close()
+    return len(tests)
+
+
+def claim_test(queue):
+    """The next test nobody has taken, or None: renaming a file is atomic, so one worker wins it."""
+    for entry in sorted(os.listdir(queue)):
+        if entry.endswith(".taken"):
+            continue
+        try:
+            os.rename(os.path.join(queue, entry), os.path.join(queue, entry + ".taken"))
+        except FileNotFoundError:
+            continue
+        return entry.split(" ", 1)[1]
+    return None
+
+
+def run_worker(queue):
+    """Runs tests from the queue, one after another, in this worker's own Wine session."""
+    failed = 0
+    while (name := claim_test(queue)) is not None:
+        started = time.time()
+        result = unittest.TextTestRunner(verbosity=2, stream=sys.stderr).run(
+            unittest.defaultTestLoader.loadTestsFromName(name, sys.modules[__name__]))
+        print(f"{name}: {time.time() - started:.1f} s", file=sys.stderr)
+        failed += len(result.failures) + len(result.errors) + (not result.testsRun)
+    return 1 if failed else 0
+
+
+def run_side_by_side(workers):
+    """Each worker is a Wine session of its own (prefix copied from this one's,
+    display, server) taking tests from one queue until none is left."""
+    template = os.environ["WINEPREFIX"]
+    base = os.path.join(os.path.dirname(os.path.abspath(OPTIONS.shots)), "e2e-workers")
+    shutil.rmtree(base, ignore_errors=True)
+    queue = os.path.join(base, "queue")
+    os.makedirs(queue)
+    count = queue_tests(queue)
+    started, running = time.time(), []
+    for number in range(min(workers, count)):
+        log = open(os.path.join(base, f"worker{number}.log"), "w")
+        command = [os.path.join(ROOT, "tools", "wine-isolated"), template, os.path.join(base, f"prefix{number}"),
+                   sys.executable, os.path.abspath(__file__), "--exe", OPTIONS.exe, "--probe", OPTIONS.probe,
+                   "--shots", OPTIONS.shots, "--planted", OPTIONS.planted, "--queue", queue]
+        # Each worker in a process group of its own, so that nothing it starts outlives this run.
+        running.append((subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                         start_new_session=True), log))
+    failed = 0
+    try:
+        for worker, log in running:
+            failed += worker.wait() != 0
+    finally:
+        for worker, log in running:
+            try:
+                os.killpg(worker.pid, 9)
+            except ProcessLookupError:
+                pass
+            log.close()
+    for number in range(len(running)):
+        with open(os.path.join(base, f"worker{number}.log")) as log:
+            print(f"---- worker {number}\n{log.read()}", file=sys.stderr)
+    left = [entry for entry in os.listdir(queue) if not entry.endswith(".taken")]
+    print(f"{count} tests in {len(running)} Wine sessions side by side: {time.time() - started:.1f} s", file=sys.stderr)
+    if left:
+        print(f"never run: {left}", file=sys.stderr)
+    return 1 if failed or left else 0
+
+
 def main():
     global OPTIONS
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--shots", required=True)
+    parser.add_argument("--planted", required=True, help="the DLL that leaves a mark if it is ever loaded")
+    parser.add_argument("--workers", type=int, default=1,
+                        help="Wine sessions to run the tests in side by side; 1 runs them here")
+    parser.add_argument("--queue", help=argparse.SUPPRESS)  # a worker's: the folder of tests to take
     OPTIONS, rest = parser.parse_known_args()
-    for tool in ("xdotool", "import", "convert", "wine"):
+    for tool in ("xdotool", "import", IMAGE_TOOL, "wine"):
         if not shutil.which(tool):
             sys.exit(f"{tool} is missing: run tools/setup")
+    if OPTIONS.queue:
+        sys.exit(run_worker(OPTIONS.queue))
+    if OPTIONS.workers > 1 and not rest:
+        sys.exit(run_side_by_side(OPTIONS.workers))
     unittest.main(argv=[sys.argv[0], "-v", *rest])
 
 

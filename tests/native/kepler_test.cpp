@@ -78,8 +78,20 @@ TEST(KeplerGuard, HighEccentricityAnomaliesEndOnTheRoot) {
     EXPECT_GT(bisected, 0) << "the sample should include anomalies Newton cannot finish";
 }
 
-// Where the unguarded iteration ends by itself within the cap, the guard does
-// not change a bit of it.
+// The worst tick is the Newton steps the guard allows on far-wandering iterates,
+// each about 2 microseconds under the slower Windows runtime: no more than
+// 4,000 of them keeps that tick under a fifth of the 50 ms period.
+TEST(KeplerGuard, WanderingNewtonIsCutOffWithinTheTickBudget) {
+    const long kStepBudget = 4000;
+    long most = 0;
+    for (double e : {0.9999, 0.999999}) {
+        for (int i = 0; i < 20000; ++i) most = std::max(most, SolveKepler(e, i * (6.283185307179586 / 20000)).newtonSteps);
+    }
+    EXPECT_LE(most, kStepBudget);
+}
+
+// Up to e = 0.99 the unguarded iteration always ends by itself, and the guard
+// must not change a bit of it: the cap leaves room for the slowest anomaly.
 TEST(KeplerGuard, ConvergingInputsGiveExactlyThePlainIterate) {
     long slowest = 0;
     for (double e : {0.0, 0.05, 0.7, 0.9, 0.99}) {
@@ -87,7 +99,7 @@ TEST(KeplerGuard, ConvergingInputsGiveExactlyThePlainIterate) {
             const double M = i * 0.0015707963;
             double expected;
             long steps;
-            if (!PlainNewton(e, M, kNewtonStepCap, expected, steps)) continue;
+            ASSERT_TRUE(PlainNewton(e, M, 100000, expected, steps)) << "e " << e << " M " << M;
             const KeplerSolution solution = SolveKepler(e, M);
             ASSERT_EQ(solution.E, expected) << "e " << e << " M " << M;
             ASSERT_EQ(solution.newtonSteps, steps);

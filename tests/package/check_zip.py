@@ -1,33 +1,24 @@
 #!/usr/bin/env python3
-"""Builds the release zip with CPack and checks it holds just the program, stripped
-of its debug information, and its guide."""
+"""Builds the release zip and checks it: just the program, stripped of its debug
+information, and its guide; the program's PE header as stock Windows programs
+have it, stamped with the release's time; and SHA256SUMS naming the zip's sum.
+
+    check_zip.py CMAKE BUILD_DIR RELEASE_TIME
+"""
 import glob
+import hashlib
 import os
-import struct
 import subprocess
 import sys
 import zipfile
 
+import pefile
 
-def section_names(pe):
-    """The names of a PE file's sections, long ones looked up in its string table."""
-    header = struct.unpack_from("<I", pe, 0x3C)[0]
-    sections, symbols_at, symbols, optional_size = struct.unpack_from("<2xHxxxxIIH", pe, header + 4)
-    strings_at = symbols_at + 18 * symbols
-    names = []
-    for i in range(sections):
-        raw = pe[header + 24 + optional_size + 40 * i:][:8].rstrip(b"\0").decode("latin-1")
-        if raw.startswith("/") and symbols_at:
-            offset = strings_at + int(raw[1:])
-            raw = pe[offset:pe.index(b"\0", offset)].decode("latin-1")
-        names.append(raw)
-    return names, symbols
-
-
-cpack, build = sys.argv[1], sys.argv[2]
-for old in glob.glob(os.path.join(build, "Brennik-*-win32.zip")):
-    os.remove(old)
-subprocess.run([cpack, "-G", "ZIP"], cwd=build, check=True, stdout=subprocess.DEVNULL)
+cmake, build, release_time = sys.argv[1], sys.argv[2], int(sys.argv[3])
+for old in glob.glob(os.path.join(build, "Brennik-*-win32.zip")) + [os.path.join(build, "SHA256SUMS")]:
+    if os.path.exists(old):
+        os.remove(old)
+subprocess.run([cmake, "--build", build, "--target", "release_zip"], check=True, stdout=subprocess.DEVNULL)
 (archive,) = glob.glob(os.path.join(build, "Brennik-*-win32.zip"))
 with zipfile.ZipFile(archive) as release:
     names = sorted(release.namelist())
@@ -35,12 +26,47 @@ with zipfile.ZipFile(archive) as release:
 expected = ["Brennik.exe", "BrennikDocumentationV2.txt"]
 if names != expected:
     sys.exit(f"{archive} holds {names}, not {expected}")
-if program[:2] != b"MZ" or b"PE\0\0\x4c\x01" not in program[:1024]:
-    sys.exit("Brennik.exe in the zip is not a 32-bit PE")
-sections, symbols = section_names(program)
+
+with open(os.path.join(build, "SHA256SUMS")) as sums:
+    listed = sums.read()
+with open(archive, "rb") as data:
+    digest = hashlib.sha256(data.read()).hexdigest()
+if listed != f"{digest}  {os.path.basename(archive)}\n":
+    sys.exit(f"SHA256SUMS says {listed!r}; the zip's sum is {digest}")
+
+
+
+def section_name(pe, section):
+    """A section's name; one longer than eight letters is looked up in the string table."""
+    name = section.Name.rstrip(b"\0").decode("latin-1")
+    if name.startswith("/") and pe.FILE_HEADER.PointerToSymbolTable:
+        header = pe.FILE_HEADER
+        at = header.PointerToSymbolTable + 18 * header.NumberOfSymbols + int(name[1:])
+        name = pe.__data__[at:pe.__data__.index(b"\0", at)].decode("latin-1")
+    return name
+
+
+pe = pefile.PE(data=program)
+problems = []
+if pe.FILE_HEADER.Machine != pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_I386"]:
+    problems.append(f"machine {pe.FILE_HEADER.Machine:#x}, not i386")
+if pe.OPTIONAL_HEADER.Subsystem != pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_GUI"]:
+    problems.append(f"subsystem {pe.OPTIONAL_HEADER.Subsystem}, not the Windows GUI")
+for flag in ("IMAGE_DLLCHARACTERISTICS_NX_COMPAT", "IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE",
+             "IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE"):
+    if not getattr(pe.OPTIONAL_HEADER, flag):
+        problems.append(f"{flag} is not set")
+if pe.FILE_HEADER.TimeDateStamp != release_time:
+    problems.append(f"time stamp {pe.FILE_HEADER.TimeDateStamp}, not the release's {release_time}")
+if pe.OPTIONAL_HEADER.CheckSum != pe.generate_checksum():
+    problems.append(f"header checksum {pe.OPTIONAL_HEADER.CheckSum:#x}, not {pe.generate_checksum():#x}")
+sections = [section_name(pe, section) for section in pe.sections]
 debug = [name for name in sections if name.startswith(".debug") or name.startswith("/")]
-if debug or symbols:
-    sys.exit(f"Brennik.exe in the zip carries debug information: sections {debug}, {symbols} symbols")
+if debug or pe.FILE_HEADER.NumberOfSymbols:
+    problems.append(f"carries debug information: sections {debug}, {pe.FILE_HEADER.NumberOfSymbols} symbols")
 if ".text" not in sections or ".rsrc" not in sections:
-    sys.exit(f"Brennik.exe in the zip has sections {sections}")
-print(f"{os.path.basename(archive)}: {', '.join(names)}; Brennik.exe {len(program)} bytes, sections {' '.join(sections)}")
+    problems.append(f"has sections {sections}")
+if problems:
+    sys.exit("Brennik.exe in the zip: " + "; ".join(problems))
+print(f"{os.path.basename(archive)}: {', '.join(names)}; Brennik.exe {len(program)} bytes, "
+      f"sections {' '.join(sections)}, stamped {release_time}")

@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Rebuilds the release the way someone checking it would, and compares it with
+this build's, byte for byte: tools/release in a clone at another path, at least
+a minute later, with another time zone, locale and umask. Brennik.exe, its debug
+information, the zip and SHA256SUMS must be the same; where they are not,
+diffoscope shows where.
+
+    check_reproducible.py SOURCE_DIR BUILD_DIR
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+RELEASED = ("Brennik.exe", "Brennik.exe.debug", "Brennik-2.0-win32.zip", "SHA256SUMS")
+
+
+def git(source, *args, **how):
+    return subprocess.run(["git", "-C", source, *args], check=True, stdout=subprocess.PIPE, text=True, **how).stdout.strip()
+
+
+def clone_working_tree(source, clone):
+    """A clone holding the working tree's tracked files as one commit dated like
+    the last one, so that uncommitted work is rebuilt as the build saw it."""
+    subprocess.run(["git", "clone", "-q", source, clone], check=True)
+    date = git(source, "log", "-1", "--format=%cI")
+    identity = dict(os.environ, GIT_AUTHOR_NAME="rebuild", GIT_AUTHOR_EMAIL="rebuild@localhost",
+                    GIT_COMMITTER_NAME="rebuild", GIT_COMMITTER_EMAIL="rebuild@localhost", GIT_COMMITTER_DATE=date)
+    work = git(source, "stash", "create", env=identity)
+    if work:
+        subprocess.run(["git", "-C", clone, "fetch", "-q", source, work], check=True)
+        subprocess.run(["git", "-C", clone, "checkout", "-q", "--detach", work], check=True)
+
+
+def main():
+    source, build = sys.argv[1], sys.argv[2]
+    subprocess.run(["cmake", "--build", build, "--target", "release_zip"], check=True, stdout=subprocess.DEVNULL)
+    place = os.path.join(build, "rebuild")
+    shutil.rmtree(place, ignore_errors=True)
+    clone = os.path.join(place, "somewhere", "else", "brennik")
+    clone_working_tree(source, clone)
+
+    linked = os.path.getmtime(os.path.join(build, "Brennik.exe"))
+    wait = linked + 61 - time.time()
+    if wait > 0:
+        print(f"waiting {wait:.0f} s, so that the rebuild is linked more than a minute after this build")
+        time.sleep(wait)
+    environment = dict(os.environ, TZ="XST-13:45", LC_ALL="C", LANG="C")
+    environment.pop("SOURCE_DATE_EPOCH", None)
+    started = time.time()
+    subprocess.run(["sh", "-c", 'umask 077 && exec tools/release'], cwd=clone, env=environment, check=True,
+                   stdout=subprocess.DEVNULL)
+    print(f"rebuilt in {clone} in {time.time() - started:.0f} s, TZ {environment['TZ']}, LC_ALL C, umask 077")
+
+    rebuilt = os.path.join(clone, "build", "win32")
+    different = []
+    for name in RELEASED:
+        with open(os.path.join(build, name), "rb") as ours, open(os.path.join(rebuilt, name), "rb") as theirs:
+            if ours.read() != theirs.read():
+                different.append(name)
+    if not different:
+        shutil.rmtree(place, ignore_errors=True)
+        print(f"the same bytes: {', '.join(RELEASED)}")
+        return 0
+    for name in different:
+        print(f"{name} differs:")
+        shown = subprocess.run(["diffoscope", "--max-report-size", "60000", "--text", "-", os.path.join(build, name),
+                                os.path.join(rebuilt, name)], stdout=subprocess.PIPE, text=True, errors="replace")
+        print(shown.stdout)
+    return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

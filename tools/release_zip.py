@@ -1,0 +1,36 @@
+#!/usr/bin/env python3
+"""Packs the release zip and its SHA256SUMS from the given files, the same bytes
+on every machine: entries in the order given, each dated at the release's time
+(SOURCE_DATE_EPOCH, in UTC) with fixed permissions, whatever the files' own
+times, the time zone or the umask.
+
+    release_zip.py ZIP EPOCH FILE...
+"""
+import hashlib
+import os
+import sys
+import time
+import zipfile
+
+
+def main():
+    archive, epoch, files = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+    stamp = time.gmtime(max(epoch, 315532800))[:6]  # a zip cannot date anything before 1980
+    with zipfile.ZipFile(archive + ".new", "w") as release:
+        for path in files:
+            entry = zipfile.ZipInfo(os.path.basename(path), date_time=stamp)
+            entry.compress_type = zipfile.ZIP_DEFLATED
+            entry.create_system = 3
+            mode = 0o755 if path.endswith(".exe") else 0o644
+            entry.external_attr = (0o100000 | mode) << 16
+            with open(path, "rb") as data:
+                release.writestr(entry, data.read(), compresslevel=9)
+    os.replace(archive + ".new", archive)
+    with open(archive, "rb") as data:
+        digest = hashlib.sha256(data.read()).hexdigest()
+    with open(os.path.join(os.path.dirname(archive), "SHA256SUMS"), "w", newline="\n") as sums:
+        sums.write(f"{digest}  {os.path.basename(archive)}\n")
+
+
+if __name__ == "__main__":
+    main()
