@@ -78,8 +78,9 @@ class Brennik:
                                         cwd=cwd or os.path.dirname(exe), env=environment,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
-        ready = wait_for(lambda: self.state().get("visible") == "1", 60)
-        test.assertTrue(ready, "Brennik's window did not appear")
+        wait_for(lambda: self.process.poll() is not None or self.state().get("visible") == "1", 60)
+        test.assertIsNone(self.process.poll(), f"Brennik ended with {self.process.returncode} before its window appeared")
+        test.assertEqual(self.state().get("visible"), "1", "Brennik's window did not appear")
         time.sleep(0.5)
         state = self.state()
         self.shift = self.x_shift(state)
@@ -416,9 +417,17 @@ class PlantedDlls(BrennikTestCase):
     folder, never runs: not GDI+, which the program calls, nor the ones the window
     system loads by bare name. Wine is told to prefer a DLL found on disk for that
     name, as Windows does for any DLL that is not one of its KnownDLLs. The planted
-    DLL leaves a mark beside itself and ends the process with 42 if it is loaded."""
+    DLL leaves a mark beside itself and ends the process with 42 if it is loaded.
 
-    NAMES = ("gdiplus", "uxtheme", "dwmapi")
+    These are the DLLs loaded after WinMain has begun (WINEDEBUG=+loaddll shows
+    them); Wine never loads dwmapi, which Windows' window system does. Wine's own
+    user32, gdi32 and shell32 also load version, imm32, shcore, shlwapi and zlib1
+    by bare name when the process starts, before any of Brennik's code runs, so
+    a copy of one of those beside the program runs under Wine whatever Brennik
+    does: on Windows none of these is loaded that way (imm32 and shlwapi are
+    KnownDLLs, the rest are Wine's), so they are left out here."""
+
+    NAMES = ("gdiplus", "uxtheme", "dwmapi", "ole32", "oleaut32", "combase", "rpcrt4")
 
     def test_a_planted_dll_never_runs(self):
         for name in self.NAMES:
