@@ -11,9 +11,11 @@ const DWORD kMainWindowStyle = 0x3CA0000;  // caption, system menu, minimise box
 void ReportStartupFailure(const char* text) { MessageBoxA(NULL, text, "Error!", MB_OK | MB_ICONEXCLAMATION); }
 
 // A DLL dropped beside Brennik.exe (say, in a Downloads folder) must never run in
-// its place: every DLL loaded from here on comes from the system folder. Windows
-// 7 without its 2011 update lacks the call; there, at least not the current folder.
-void RestrictDllSearchToSystemFolder() {
+// its place: every DLL loaded from here on comes from the system folder. Vista and
+// 7 without their 2011 update lack the call; there, at least not the current folder.
+// It runs before every other static initialiser, since the start-up placement's
+// first GetSystemMetrics already loads the display driver and the theme DLL.
+__attribute__((constructor(101))) void RestrictDllSearchToSystemFolder() {
     typedef BOOL(WINAPI * SetDefaultDllDirectoriesCall)(DWORD);
     const SetDefaultDllDirectoriesCall setDefaultDllDirectories = reinterpret_cast<SetDefaultDllDirectoriesCall>(
         reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories")));
@@ -24,7 +26,6 @@ void RestrictDllSearchToSystemFolder() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow) {
-    RestrictDllSearchToSystemFolder();
     Gdiplus::GdiplusStartupInput gdiplusStartupInput;
     ULONG_PTR gdiplusToken;
     Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusStartupInput, NULL);

@@ -78,8 +78,10 @@ class Brennik:
                                         cwd=cwd or os.path.dirname(exe), env=environment,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
-        wait_for(lambda: self.process.poll() is not None or self.state().get("visible") == "1", 60)
-        test.assertIsNone(self.process.poll(), f"Brennik ended with {self.process.returncode} before its window appeared")
+        # A launcher such as "start" ends at once; Brennik itself must not.
+        ended = (lambda: False) if launcher else (lambda: self.process.poll() is not None)
+        wait_for(lambda: ended() or self.state().get("visible") == "1", 60)
+        test.assertFalse(ended(), f"Brennik ended with {self.process.returncode} before its window appeared")
         test.assertEqual(self.state().get("visible"), "1", "Brennik's window did not appear")
         time.sleep(0.5)
         state = self.state()
@@ -419,13 +421,14 @@ class PlantedDlls(BrennikTestCase):
     name, as Windows does for any DLL that is not one of its KnownDLLs. The planted
     DLL leaves a mark beside itself and ends the process with 42 if it is loaded.
 
-    These are the DLLs loaded after WinMain has begun (WINEDEBUG=+loaddll shows
-    them); Wine never loads dwmapi, which Windows' window system does. Wine's own
-    user32, gdi32 and shell32 also load version, imm32, shcore, shlwapi and zlib1
-    by bare name when the process starts, before any of Brennik's code runs, so
-    a copy of one of those beside the program runs under Wine whatever Brennik
-    does: on Windows none of these is loaded that way (imm32 and shlwapi are
-    KnownDLLs, the rest are Wine's), so they are left out here."""
+    These are the DLLs loaded by name once Brennik's code runs (WINEDEBUG=+loaddll
+    shows them): uxtheme with the display driver at the start-up placement's first
+    GetSystemMetrics, before WinMain; the rest later. Wine never loads dwmapi,
+    which Windows' window system does. Wine's own system DLLs also load version,
+    imm32, shcore, shlwapi and zlib1 by bare name as the process starts, before
+    any of Brennik's code runs, so a copy of one of those beside the program runs
+    under Wine whatever Brennik does; on Windows none of these is loaded that way
+    (imm32 and shlwapi are KnownDLLs, the rest are Wine's), so they are left out."""
 
     NAMES = ("gdiplus", "uxtheme", "dwmapi", "ole32", "oleaut32", "combase", "rpcrt4")
 

@@ -38,7 +38,8 @@ FIRST_WINDOWS = {
             SetProcessAffinityMask SetThreadContext SetThreadPriority SetUnhandledExceptionFilter Sleep
             SuspendThread TlsAlloc TlsGetValue TlsSetValue TryEnterCriticalSection VirtualProtect VirtualQuery
             WaitForMultipleObjects WaitForSingleObject WideCharToMultiByte CreateEventA CreateSemaphoreA
-            GetModuleHandleA GetModuleHandleW LoadLibraryA LoadLibraryW"""),
+            GetModuleHandleA GetModuleHandleW LoadLibraryA LoadLibraryW FormatMessageA GetTickCount
+            QueryPerformanceCounter QueryPerformanceFrequency"""),
         **table(XP, "AddVectoredExceptionHandler RemoveVectoredExceptionHandler SetDllDirectoryA"),
         # The thread library's clock, which the posix thread model brings in.
         **table(VISTA, "GetTickCount64"),
@@ -53,12 +54,14 @@ FIRST_WINDOWS = {
     # GDI+ came with Windows XP (before it, only as a redistributable).
     "gdiplus.dll": table(XP, """GdipAlloc GdipCloneBrush GdipCreateFromHDC GdipCreateSolidFill GdipDeleteBrush
         GdipDeleteGraphics GdipFillEllipseI GdipFillRectangleI GdipFree GdiplusShutdown GdiplusStartup"""),
-    # The system's C runtime, part of Windows since Windows 2000.
+    # The system's C runtime, part of Windows since Windows 2000. (GCC 12 and GCC 14's
+    # runtimes import a few different functions: the table holds both.)
     "msvcrt.dll": table(W2000, """__getmainargs __initenv __mb_cur_max __p__acmdln __p__commode __p__fmode
         __set_app_type __setusermatherr _amsg_exit _beginthreadex _cexit _endthreadex _errno _initterm _iob
         _onexit _setjmp3 _ultoa abort acos atan atoi calloc cos exit fprintf fputc fputs free fwrite localeconv
         malloc memchr memcmp memcpy memmove memset printf realloc setlocale signal sin strchr strcmp strcpy
-        strerror strlen strncmp vfprintf wcslen longjmp _strdup _read _close"""),
+        strerror strlen strncmp vfprintf wcslen longjmp _strdup _read _close _ismbblead _vsnprintf getenv
+        strtoul"""),
 }
 
 # The KnownDLLs of Windows Vista (HKLM\System\CurrentControlSet\Control\Session Manager\KnownDLLs).
@@ -88,6 +91,13 @@ def main():
         newest = max(newest, first)
         if first > OLDEST:
             problems.append(f"{dll} {function} needs {WINDOWS[first]}, newer than {WINDOWS[OLDEST]}")
+    # The delay-load helper writes the DLL's handle and each address it resolves.
+    for entry in getattr(pe, "DIRECTORY_ENTRY_DELAY_IMPORT", []):
+        for slot, rva in (("address table", entry.struct.pIAT), ("module handle", entry.struct.phmod)):
+            section = pe.get_section_by_rva(rva)
+            if not section or not section.IMAGE_SCN_MEM_WRITE:
+                problems.append(f"{entry.dll.decode()}'s delay-load {slot} lies in a read-only section: "
+                                f"its first call would crash")
     for dll in sorted({dll for dll, _ in plain} - KNOWN_DLLS):
         problems.append(f"{dll} is loaded at start but is not a KnownDLL: a copy beside the program would load")
     if not problems and newest != OLDEST:
