@@ -9,6 +9,7 @@ import argparse
 import math
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -634,17 +635,22 @@ def run_side_by_side(workers):
         # Each worker in a process group of its own, so that nothing it starts outlives this run.
         running.append((subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                          start_new_session=True), log))
+    # Ended from outside (a time-out), still end the workers.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended from outside"))
     failed = 0
     try:
         for worker, log in running:
             failed += worker.wait() != 0
     finally:
-        for worker, log in running:
+        for number, (worker, log) in enumerate(running):
             try:
                 os.killpg(worker.pid, 9)
             except ProcessLookupError:
                 pass
             log.close()
+            # A session cut short leaves its persistent wineserver behind.
+            subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=os.path.join(base, f"prefix{number}")),
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for number in range(len(running)):
         with open(os.path.join(base, f"worker{number}.log")) as log:
             print(f"---- worker {number}\n{log.read()}", file=sys.stderr)

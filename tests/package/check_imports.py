@@ -4,8 +4,10 @@
 Every function the program imports, at start or delay-loaded, must be in the
 table below with the first Windows that exports it, as each function's
 documentation gives it (for the oldest systems the documentation names only
-Windows 2000 or XP). The newest of them is the oldest Windows the program runs
-on, and the README names it; an import newer than that fails. Every DLL the
+Windows 2000 or XP). None may be newer than the oldest Windows the README
+names. That is set by the Debian 12 build, whose thread library imports
+GetTickCount64 (Vista); Debian 13's imports nothing newer than XP, but the
+KnownDLLs below are Vista's, so Vista stays the floor for both. Every DLL the
 loader maps at start is one of that Windows' KnownDLLs, which it always takes
 from its own folder, never from the program's; anything else is delay-loaded
 after the program has restricted the search to the system folder.
@@ -100,13 +102,11 @@ def main():
                                 f"its first call would crash")
     for dll in sorted({dll for dll, _ in plain} - KNOWN_DLLS):
         problems.append(f"{dll} is loaded at start but is not a KnownDLL: a copy beside the program would load")
-    if not problems and newest != OLDEST:
-        problems.append(f"the newest import needs only {WINDOWS[newest]}: name that in the README and here")
     if problems:
         sys.exit("\n".join(problems))
     print(f"{len(plain)} imports at start from {', '.join(sorted({d for d, _ in plain}))}; "
           f"{len(delayed)} delay-loaded from {', '.join(sorted({d for d, _ in delayed})) or 'none'}; "
-          f"oldest Windows: {WINDOWS[newest]}")
+          f"the newest needs {WINDOWS[newest]}; Brennik is for {WINDOWS[OLDEST]} and later")
 
 
 if __name__ == "__main__":
