@@ -57,8 +57,10 @@ def wait_for(condition, seconds=10.0, step=0.1):
 
 class Screenshot:
     def __init__(self, path):
-        ppm = subprocess.run([IMAGE_TOOL, path, "ppm:-"], check=True, stdout=subprocess.PIPE).stdout
+        # Eight bits a channel whatever the PNG holds: ImageMagick 7 writes fewer when it can.
+        ppm = subprocess.run([IMAGE_TOOL, path, "-depth", "8", "ppm:-"], check=True, stdout=subprocess.PIPE).stdout
         fields = ppm.split(maxsplit=4)
+        assert fields[3] == b"255", f"{path}: a PPM with maximum {fields[3]}"
         self.width, self.height = int(fields[1]), int(fields[2])
         self.data = fields[4]
 
