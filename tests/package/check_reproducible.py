@@ -7,13 +7,13 @@ diffoscope shows where.
 
     check_reproducible.py SOURCE_DIR BUILD_DIR
 """
+import glob
 import os
 import shutil
 import subprocess
 import sys
 import time
 
-RELEASED = ("Brennik.exe", "Brennik.exe.debug", "Brennik-2.0-win32.zip", "SHA256SUMS")
 
 
 def git(source, *args, **how):
@@ -35,6 +35,8 @@ def clone_working_tree(source, clone):
 
 def main():
     source, build = sys.argv[1], sys.argv[2]
+    # Configured anew, so that this build too is stamped with the last commit's time.
+    subprocess.run(["cmake", build], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build, "--target", "release_zip"], check=True, stdout=subprocess.DEVNULL)
     place = os.path.join(build, "rebuild")
     shutil.rmtree(place, ignore_errors=True)
@@ -54,19 +56,22 @@ def main():
     print(f"rebuilt in {clone} in {time.time() - started:.0f} s, TZ {environment['TZ']}, LC_ALL C, umask 077")
 
     rebuilt = os.path.join(clone, "build", "win32")
+    (archive,) = glob.glob(os.path.join(build, "Brennik-*-win32.zip"))
+    released = ("Brennik.exe", "Brennik.exe.debug", os.path.basename(archive), "SHA256SUMS")
     different = []
-    for name in RELEASED:
+    for name in released:
         with open(os.path.join(build, name), "rb") as ours, open(os.path.join(rebuilt, name), "rb") as theirs:
             if ours.read() != theirs.read():
                 different.append(name)
     if not different:
         shutil.rmtree(place, ignore_errors=True)
-        print(f"the same bytes: {', '.join(RELEASED)}")
+        print(f"the same bytes: {', '.join(released)}")
         return 0
     for name in different:
         print(f"{name} differs:")
-        shown = subprocess.run(["diffoscope", "--max-report-size", "60000", "--text", "-", os.path.join(build, name),
-                                os.path.join(rebuilt, name)], stdout=subprocess.PIPE, text=True, errors="replace")
+        shown = subprocess.run(["diffoscope", "--max-report-size", "60000", "--max-page-size", "60000", "--text", "-",
+                                os.path.join(build, name), os.path.join(rebuilt, name)],
+                               stdout=subprocess.PIPE, text=True, errors="replace")
         print(shown.stdout)
     return 1
 
