@@ -1,5 +1,6 @@
 #include "sim/orbit.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -44,9 +45,11 @@ KeplerSolution SolveKepler(double e, double M) {
     if (!std::isfinite(e) || !std::isfinite(M)) return {M, 0, false};
     double E = M;
     double twoStepsBack = NAN;
-    for (long step = 1; step <= kNewtonStepCap; ++step) {
+    long step = 1;
+    for (; step <= kNewtonStepCap; ++step) {
         const double next = E - ((E - e * Sin(E)) - M) / (1 - e * Cos(E));
         if (std::fabs(next - E) < kKeplerTolerance) return {next, step, false};
+        // An iterate that overflowed never comes back; the bisection finds the root now.
         if (!std::isfinite(next)) break;
         // Past about 2^26 rad neighbouring doubles are more than the tolerance
         // apart, and Newton can swap between two of them for ever.
@@ -54,7 +57,7 @@ KeplerSolution SolveKepler(double e, double M) {
         twoStepsBack = E;
         E = next;
     }
-    return {BisectKepler(e, M), kNewtonStepCap, true};
+    return {BisectKepler(e, M), std::min(step, kNewtonStepCap), true};
 }
 
 void FormatReadout(char (&buffer)[kReadoutSize], const char* format, double value) {

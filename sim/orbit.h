@@ -30,7 +30,7 @@ OrbitElements ComputeElements(double apogeeAltitude, double perigeeAltitude);
 
 struct KeplerSolution {
     double E;
-    long newtonSteps;  // steps taken, kNewtonStepCap when bisection decided
+    long newtonSteps;  // Newton steps taken before an exit or the bisection
     bool bisected;
 };
 
