@@ -1,4 +1,5 @@
-// Brennik's resources, compiled into this test program from the same script.
+// Brennik's resources, compiled into this test program from the same script,
+// and the window class that the program registers with them.
 #include <windows.h>
 
 #include <initializer_list>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "res/resource.h"
+#include "win/window.h"
 
 namespace {
 
@@ -89,6 +91,25 @@ TEST(Resources, IconIsOne16By16ImageOf16Colours) {
     EXPECT_EQ(entry[1], 16);
     EXPECT_EQ(entry[2], 16) << "16 colours";
     EXPECT_EQ(*reinterpret_cast<const WORD*>(entry + 6), 4) << "4 bits per pixel";
+}
+
+// The class that WinMain registers shows the program's own icon, large and
+// small, and its crosshair over the canvas. LoadIconA and LoadCursorA hand out
+// one shared handle per resource, so the class's handles must be those.
+TEST(Resources, MainWindowClassCarriesTheProgramsIconAndCursor) {
+    ASSERT_NE(RegisterMainWindowClass(Module()), 0);
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof wc;
+    ASSERT_TRUE(GetClassInfoExA(Module(), kMainWindowClass, &wc));
+    const HICON icon = LoadIconA(Module(), MAKEINTRESOURCEA(IDI_APPICON));
+    ASSERT_NE(icon, (HICON)NULL);
+    EXPECT_EQ(wc.hIcon, icon);
+    EXPECT_EQ(wc.hIconSm, icon);
+    const HCURSOR cursor = LoadCursorA(Module(), MAKEINTRESOURCEA(IDC_APPCURSOR));
+    ASSERT_NE(cursor, (HCURSOR)NULL);
+    EXPECT_EQ(wc.hCursor, cursor);
+    EXPECT_NE(wc.hCursor, LoadCursorA(NULL, IDC_ARROW));
+    UnregisterClassA(kMainWindowClass, Module());
 }
 
 TEST(Resources, ManifestAsksOnlyToRunAsTheInvoker) {
