@@ -1,3 +1,5 @@
+// The canvas's paint: the frame drawn into an off-screen bitmap with GDI+,
+// then the paint's clip box copied to the window.
 #include "render/paint.h"
 
 #include <gdiplus.h>

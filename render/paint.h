@@ -1,3 +1,4 @@
+// The canvas's paint with GDI and GDI+, off screen and then onto the window.
 #ifndef BRENNIK_RENDER_PAINT_H
 #define BRENNIK_RENDER_PAINT_H
 

@@ -1,3 +1,4 @@
+// The frame as data: the canvas, the Earth's square and the dot's, from the state.
 #include "render/scene.h"
 
 #include "sim/orbit.h"

@@ -1,3 +1,5 @@
+// What the user's commands do to the state: the altitudes' number rule and
+// checks, speed, zoom and the arrow keys' pan.
 #include "sim/commands.h"
 
 #include <algorithm>

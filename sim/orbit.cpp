@@ -1,3 +1,5 @@
+// One tick of the orbit: the elements, Kepler's equation, the dot's position
+// and the four readout texts.
 #include "sim/orbit.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The thirteen simulation and view variables with their start-up values.
 #include "sim/state.h"
 
 double timeStep = kInitialTimeStep;

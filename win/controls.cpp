@@ -1,3 +1,4 @@
+// The control panel: the eighteen labels, boxes and buttons, and where each goes.
 #include "win/controls.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The "Launch!" button: reads both boxes, stores and checks the altitudes, and
+// starts the animation timer or shows why it will not.
 #include "win/launch.h"
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// The "Launch!" button: the altitudes read from their boxes, checked, and the
+// animation started or the refusal shown.
 #ifndef BRENNIK_WIN_LAUNCH_H
 #define BRENNIK_WIN_LAUNCH_H
 

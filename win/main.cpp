@@ -1,4 +1,6 @@
-// Brennik's entry point: the window class, the main window and the message loop.
+// Brennik's entry point: first, before any other start-up code, the DLL search
+// limited to the system folder; then the window class, the main window and the
+// message loop.
 #include <windows.h>
 #include <gdiplus.h>
 

@@ -1,3 +1,5 @@
+// One animation tick on the window: the orbit stepped, the readouts written,
+// the canvas repainted at once.
 #ifndef BRENNIK_WIN_TICK_H
 #define BRENNIK_WIN_TICK_H
 

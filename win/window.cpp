@@ -1,3 +1,4 @@
+// The main window: its class, its procedure and the menu and button commands.
 #include "win/window.h"
 
 #include <shellapi.h>

@@ -1,3 +1,4 @@
+// The main window's class and procedure.
 #ifndef BRENNIK_WIN_WINDOW_H
 #define BRENNIK_WIN_WINDOW_H
 

@@ -1,7 +1,7 @@
-#!/usr/bin/env python3
 """Brennik.exe under Wine in a virtual X display, used as a person would use it:
 real clicks and keys through the X server, the boxes read back through the
-window system, and the canvas checked pixel by pixel on screenshots.
+window system, and the canvas checked pixel by pixel on screenshots
+(tests/e2e/desktop.py does the seeing and the driving).
 
 Needs DISPLAY and WINEPREFIX in the environment (tools/test provides both).
 """
@@ -10,220 +10,78 @@ import math
 import os
 import shutil
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-WINE_RUN = os.path.join(ROOT, "tools", "wine-run")
-OPTIONS = None
-# ImageMagick 7 names its converter magick and warns on the old name; 6 has only convert.
-IMAGE_TOOL = "magick" if shutil.which("magick") else "convert"
+from desktop import (APOGEE_BOX, BLACK, BLUE, LAUNCH, PERIGEE_BOX, ROOT, SPEED_DOWN, SPEED_UP, ZOOM_IN, ZOOM_OUT,
+                     IMAGE_TOOL, Probe, capture_screen, start_brennik, wait_for, xdotool)
 
-BLACK, BLUE, GREEN = (0, 0, 0), (0, 0, 255), (0, 255, 0)
+OPTIONS = None
+PROBE = None
+
 SURFACE = "You can't orbit under the Earth's surface!"
 ORDER = "Apogee can't be smaller than perigee."
 TOO_LARGE = "Altitudes are too large to simulate."
 ABOUT = "Brennik version 2\nWritten by the Brennik developers\nContact: brennik@example.org\n"
-
-# Client-area centres of the controls a user clicks.
-APOGEE_BOX, PERIGEE_BOX = (100, 97), (100, 177)
-LAUNCH, SPEED_UP, SPEED_DOWN = (100, 245), (100, 345), (100, 395)
-ZOOM_IN, ZOOM_OUT = (100, 475), (100, 525)
+GUIDE = "BrennikDocumentationV2.txt"
 
 
-def probe(*args):
-    done = subprocess.run([WINE_RUN, OPTIONS.probe, *args], stdin=subprocess.DEVNULL,
-                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
-    return done.returncode, done.stdout.decode("latin-1").replace("\r\n", "\n")
+class BrennikTestCase(unittest.TestCase):
+    """Starts one Brennik.exe at a time and drives only its window. A test that
+    does not end the program finds it alive and answering at its end, and then
+    closes it with a clean exit."""
 
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *args], check=True, timeout=30)
-    time.sleep(0.15)
-
-
-def wait_for(condition, seconds=10.0, step=0.1):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(step)
-    return condition()
-
-
-class Screenshot:
-    def __init__(self, path):
-        # Eight bits a channel whatever the PNG holds: ImageMagick 7 writes fewer when it can.
-        ppm = subprocess.run([IMAGE_TOOL, path, "-depth", "8", "ppm:-"], check=True, stdout=subprocess.PIPE).stdout
-        fields = ppm.split(maxsplit=4)
-        assert fields[3] == b"255", f"{path}: a PPM with maximum {fields[3]}"
-        self.width, self.height = int(fields[1]), int(fields[2])
-        self.data = fields[4]
-
-    def pixel(self, x, y):
-        if not (0 <= x < self.width and 0 <= y < self.height):
-            return None
-        i = 3 * (y * self.width + x)
-        return tuple(self.data[i:i + 3])
-
-
-class Brennik:
-    """One running Brennik.exe."""
-
-    def __init__(self, test, cwd=None, launcher=(), arguments=(), exe=None, environment=None):
-        self.test = test
-        exe = exe or OPTIONS.exe
-        self.process = subprocess.Popen([WINE_RUN, *launcher, exe, *arguments],
-                                        cwd=cwd or os.path.dirname(exe), env=environment,
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        # A launcher such as "start" ends at once; Brennik itself must not.
-        ended = (lambda: False) if launcher else (lambda: self.process.poll() is not None)
-        wait_for(lambda: ended() or self.state().get("visible") == "1", 60)
-        test.assertFalse(ended(), f"Brennik ended with {self.process.returncode} before its window appeared")
-        test.assertEqual(self.state().get("visible"), "1", "Brennik's window did not appear")
-        time.sleep(0.5)
-        state = self.state()
-        self.shift = self.x_shift(state)
-        client = (int(v) for v in state["client"].split()[:2])
-        self.origin = tuple(v + s for v, s in zip(client, self.shift))
+    def setUp(self):
+        self.process = self.app = None
+        self.ended = False
         self.shots = 0
+        self.assertEqual(PROBE.find("Notepad"), [], "a Notepad is open before the test")
 
-    @staticmethod
-    def x_shift(state):
-        """How far the X screen shows the window from where Windows places it.
-
-        Maximised, the window lies at (-5, -5) with its frame off the screen.
-        Wine 8 puts its X window there too; Wine 10 keeps the X window on the
-        screen at (0, 0), so everything shows 5 pixels right of and below the
-        window system's own coordinates. The X window's position tells which."""
-        left, top = (int(v) for v in state["window"].split()[:2])
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Brennik$"],
-                               stdout=subprocess.PIPE, timeout=30).stdout.split()
-        if not found:
-            return (0, 0)
-        shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", found[0]],
-                               stdout=subprocess.PIPE, timeout=30, check=True).stdout.decode()
-        geometry = dict(line.split("=", 1) for line in shell.split())
-        return (int(geometry["X"]) - left, int(geometry["Y"]) - top)
-
-    def state(self):
-        code, out = probe("state")
-        if code != 0:
-            return {}
-        return dict(line.split(" ", 1) if " " in line else (line, "") for line in out.splitlines())
-
-    def readouts(self):
-        state = self.state()
-        return tuple(state.get(key, "") for key in ("box1013", "box1016", "box1014", "box1015"))
-
-    def click(self, client_point):
-        x, y = client_point
-        xdotool("mousemove", str(self.origin[0] + x), str(self.origin[1] + y), "click", "1")
-
-    def key(self, *keys):
-        xdotool("key", "--delay", "60", *keys)
-
-    def set_box(self, client_point, text):
-        self.click(client_point)
-        self.key("End", "shift+Home", "BackSpace")
-        xdotool("type", "--delay", "40", text)
-
-    def launch(self, apogee, perigee):
-        self.set_box(APOGEE_BOX, apogee)
-        self.set_box(PERIGEE_BOX, perigee)
-        self.click(LAUNCH)
+    def start(self, cwd=None, exe=None, **how):
+        self.process, self.app = start_brennik(PROBE, exe or OPTIONS.exe, cwd, **how)
+        self.through_launcher = bool(how.get("launcher"))
+        self.ended = False
+        return self.app
 
     def screenshot(self):
         self.shots += 1
         os.makedirs(OPTIONS.shots, exist_ok=True)
-        path = os.path.join(OPTIONS.shots, f"{self.test.id().split('.')[-1]}-{self.shots:02d}.png")
-        subprocess.run(["import", "-window", "root", path], check=True, timeout=30)
-        return Screenshot(path)
-
-    def at(self, shot, x, y):
-        return shot.pixel(self.origin[0] + x, self.origin[1] + y)
-
-    def disc_left_edge(self, shot, row):
-        """First blue client column on a canvas row, or None."""
-        for x in range(0, 1900):
-            if self.at(shot, x, row) == BLUE:
-                return x
-        return None
-
-    def dot_centre(self, shot):
-        xs, ys = [], []
-        for y in range(0, shot.height - self.origin[1]):
-            for x in range(160, 1750):
-                if self.at(shot, x, y) == GREEN:
-                    xs.append(x)
-                    ys.append(y)
-        return (sum(xs) / len(xs), sum(ys) / len(ys)) if xs else None
-
-    def message_box(self, caption):
-        def found():
-            code, out = probe("box", caption)
-            if code != 0:
-                return None
-            lines = out.split("\nok ")
-            return lines[0][len("text "):], out
-        return wait_for(found, 10)
-
-    def menu_titles(self):
-        """Screen x ranges of the words on the menu bar, found on a screenshot."""
-        shot = self.screenshot()
-        height = int(self.state()["menubar"])
-        top, bottom = self.origin[1] - height, self.origin[1]
-        inked = [x for x in range(self.origin[0], self.origin[0] + 300)
-                 if any(max(shot.pixel(x, y) or (255,)) < 100 for y in range(top, bottom))]
-        words = []
-        for x in inked:
-            if words and x - words[-1][1] <= 6:
-                words[-1][1] = x
-            else:
-                words.append([x, x])
-        return [(left, right, (top + bottom) // 2) for left, right in words]
+        return capture_screen(os.path.join(OPTIONS.shots, f"{self.id().split('.')[-1]}-{self.shots:02d}.png"))
 
     def menu(self, index, downs):
-        """Clicks a title on the menu bar, then picks an item of its pop-up with the keys."""
-        left, right, y = self.menu_titles()[index]
-        xdotool("mousemove", str((left + right) // 2), str(y), "click", "1")
-        self.key(*(["Down"] * downs), "Return")
+        self.app.menu(self.screenshot(), index, downs)
 
-    def changing(self, seconds=1.0):
-        """Whether the readouts change within the given time."""
-        first = self.readouts()
-        return wait_for(lambda: self.readouts() != first, seconds, 0.05)
+    def assert_alive(self):
+        if not self.through_launcher:
+            self.assertIsNone(self.process.poll(), f"Brennik ended with {self.process.returncode}")
+        self.assertTrue(self.app.answers(), "Brennik's window is gone or does not answer")
 
     def exit_code(self, seconds=20):
+        """The code Brennik ended with, or None if it is still running after that long."""
         try:
-            return self.process.wait(seconds)
+            code = self.process.wait(seconds)
         except subprocess.TimeoutExpired:
             return None
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait(10)
-
-
-class BrennikTestCase(unittest.TestCase):
-    def setUp(self):
-        self.app = None
-
-    def start(self, cwd=None, **how):
-        self.app = Brennik(self, cwd, **how)
-        return self.app
+        self.ended = True
+        return code
 
     def tearDown(self):
-        if self.app:
-            self.app.stop()
-        probe("close", "myWindowClass")  # one started through "start" outlives the launcher
-        probe("close", "Notepad")
+        try:
+            if self.app and not self.ended:
+                self.assert_alive()
+                self.app.close()
+                if not self.through_launcher:
+                    self.assertEqual(self.exit_code(), 0, "closing the window ends Brennik with 0")
+        finally:
+            if self.process and self.process.poll() is None:
+                self.process.kill()
+                self.process.wait(10)
+            for notepad in PROBE.find("Notepad"):
+                PROBE("close", notepad)
 
 
 class Startup(BrennikTestCase):
@@ -239,7 +97,7 @@ class Startup(BrennikTestCase):
         self.assertTrue(int(state["exstyle"], 16) & 0x200)
         for box in ("box1011", "box1012", "box1013", "box1014", "box1015", "box1016"):
             self.assertEqual(state[box], "0", box)
-        shot = app.screenshot()
+        shot = self.screenshot()
         centre_x, centre_y = 960, 540  # the screen's centre, in client pixels
         self.assertEqual(app.at(shot, centre_x, centre_y), BLUE)
         self.assertEqual(app.at(shot, centre_x - 46, centre_y), BLUE)
@@ -251,13 +109,12 @@ class Startup(BrennikTestCase):
         self.assertAlmostEqual(dot[0], centre_x + 155, delta=1)
         self.assertAlmostEqual(dot[1], centre_y, delta=1)
 
-
     def test_any_show_command_and_arguments_end_maximised_the_same(self):
         app = self.start(launcher=("start", "/min", "/unix"), arguments=("--zoom", "7", "1000"))
         self.assertTrue(wait_for(lambda: app.state().get("zoomed") == "1", 10))
         state = app.state()
         self.assertEqual(state["box1011"], "0")
-        shot = app.screenshot()
+        shot = self.screenshot()
         self.assertEqual(app.at(shot, 960, 540), BLUE)
 
     def test_tab_and_enter_do_nothing_in_a_box(self):
@@ -267,7 +124,7 @@ class Startup(BrennikTestCase):
         self.assertEqual(app.state()["focus"], "1011", "Tab does not move the focus")
         app.key("Return")
         time.sleep(0.5)
-        self.assertNotEqual(probe("box", "Error")[0], 0, "Enter presses no button")
+        self.assertFalse(app.has_box("Error"), "Enter presses no button")
         self.assertEqual(app.readouts(), ("0", "0", "0", "0"))
 
 
@@ -280,7 +137,7 @@ class Launching(BrennikTestCase):
         samples, dots = [], []
         for _ in range(8):
             samples.append(app.readouts())
-            dots.append(app.dot_centre(app.screenshot()))
+            dots.append(app.dot_centre(self.screenshot()))
         self.assertGreater(len(set(samples)), 4, samples)
         for altitude, velocity, period, orbits in samples:
             self.assertEqual(period, "5864")
@@ -288,8 +145,7 @@ class Launching(BrennikTestCase):
             self.assertTrue(7.16 <= float(velocity) <= 7.92, velocity)  # apogee to perigee speed
         orbits = [float(sample[3]) for sample in samples]
         self.assertEqual(orbits, sorted(orbits))
-        dots = [dot for dot in dots if dot]
-        self.assertGreater(len(dots), 4)
+        self.assertNotIn(None, dots, "on this orbit the dot is always on the canvas")
         # y grows downward, so a growing angle is clockwise on the screen.
         angles = [math.atan2(y - 540, x - 960) % (2 * math.pi) for x, y in dots]
         self.assertLess(angles[0], math.pi, "the first frames are in the lower half")
@@ -299,9 +155,9 @@ class Launching(BrennikTestCase):
     def test_refused_altitudes_show_the_error_and_stop_the_animation(self):
         app = self.start()
         app.launch("0", "0")
-        text, details = app.message_box("Error")
+        text, owner = app.message_box("Error")
         self.assertEqual(text, SURFACE)
-        self.assertIn("owner 1", details)
+        self.assertEqual(owner, app.handle, "the error box belongs to the main window")
         app.key("Return")
         self.assertFalse(app.changing(0.6), "no animation after a refused first launch")
 
@@ -327,31 +183,31 @@ class ViewCommands(BrennikTestCase):
         app = self.start()
         app.launch("1000", "300")
         time.sleep(0.3)
-        self.assertEqual(app.disc_left_edge(app.screenshot(), 540), 910)
+        self.assertEqual(app.disc_left_edge(self.screenshot(), 540), 910)
 
         app.click(ZOOM_IN)
         time.sleep(0.3)
-        shot = app.screenshot()
+        shot = self.screenshot()
         self.assertEqual(app.disc_left_edge(shot, 590), 910, "grows to the right and down")
         self.assertEqual(app.at(shot, 1100, 590), BLUE)
         self.assertEqual(app.at(shot, 1010, 680), BLUE)
         app.click(ZOOM_OUT)
         app.key("Left")  # the button gave the focus back to the main window
         time.sleep(0.3)
-        shot = app.screenshot()
+        shot = self.screenshot()
         self.assertEqual(app.disc_left_edge(shot, 540), 930, "Left moves the Earth 20 px right")
         app.key("Up")
         time.sleep(0.3)
-        shot = app.screenshot()
+        shot = self.screenshot()
         self.assertEqual(app.at(shot, 980, 543 + 20 + 46), BLUE, "Up moves the Earth 20 px down")
         app.key("Right", "Down")
         time.sleep(0.3)
-        self.assertEqual(app.disc_left_edge(app.screenshot(), 540), 910)
+        self.assertEqual(app.disc_left_edge(self.screenshot(), 540), 910)
 
         app.click(APOGEE_BOX)
         app.key("Left", "Left")
         time.sleep(0.3)
-        self.assertEqual(app.disc_left_edge(app.screenshot(), 540), 910, "in a box the arrows move the caret")
+        self.assertEqual(app.disc_left_edge(self.screenshot(), 540), 910, "in a box the arrows move the caret")
         self.assertEqual(app.state()["focus"], "1011")
 
         def orbit_rate():
@@ -372,36 +228,42 @@ class Menu(BrennikTestCase):
     def test_about_shows_while_the_animation_goes_on(self):
         app = self.start()
         app.launch("1000", "300")
-        app.menu(1, 1)
-        text, details = app.message_box("About")
+        self.menu(1, 1)
+        text, owner = app.message_box("About")
         self.assertEqual(text, ABOUT)
+        self.assertEqual(owner, app.handle, "the About box belongs to the main window")
         self.assertTrue(app.changing(), "ticks go on behind the About box")
         app.key("Return")
-        self.assertTrue(wait_for(lambda: probe("box", "About")[0] != 0, 5), "Return dismisses the box")
+        self.assertTrue(wait_for(lambda: not app.has_box("About"), 5), "Return dismisses the box")
+        self.assertTrue(app.changing(), "the animation goes on once the box is gone")
 
     def test_documentation_opens_when_beside_the_program(self):
-        app = self.start()
-        app.menu(1, 2)
-        self.assertTrue(wait_for(lambda: probe("window", "Notepad")[0] == 0, 20), "no viewer opened")
+        self.start()
+        self.menu(1, 2)
+        notepads = wait_for(lambda: PROBE.find("Notepad"), 20)
+        self.assertEqual(len(notepads), 1, "one viewer opens")
+        with open(os.path.join(os.path.dirname(OPTIONS.exe), GUIDE), encoding="latin-1") as guide:
+            first_line = guide.readline().rstrip("\r\n")
+        shown = wait_for(lambda: PROBE("text", notepads[0]).split("\nedit ", 1)[-1].startswith(first_line), 10)
+        self.assertTrue(shown, f"the viewer shows {GUIDE}: {PROBE('text', notepads[0])[:200]!r}")
 
     def test_documentation_missing_changes_nothing(self):
         with tempfile.TemporaryDirectory() as elsewhere:
             app = self.start(cwd=elsewhere)
             app.launch("1000", "300")
             before = app.state()
-            app.menu(1, 2)
+            self.menu(1, 2)
             time.sleep(3)  # whatever the shell shows for a missing file is the shell's
             after = app.state()
             for unchanged in ("box1011", "box1012", "title", "zoomed"):
                 self.assertEqual(after[unchanged], before[unchanged])
-            self.assertIsNone(app.process.poll())
             self.assertTrue(app.changing())
 
     def test_file_exit_ends_the_process_with_zero(self):
         app = self.start()
         app.launch("1000", "300")
-        app.menu(0, 1)
-        self.assertEqual(app.exit_code(), 0)
+        self.menu(0, 1)
+        self.assertEqual(self.exit_code(), 0)
 
     def test_close_button_ends_the_process_with_zero(self):
         app = self.start()
@@ -412,9 +274,9 @@ class Menu(BrennikTestCase):
         # The close box is the last button at the right end of the caption.
         x = right - frame_x - int(state["captionbutton"]) // 2 - 1 + app.shift[0]
         y = top + frame_y + int(state["caption"]) // 2 + app.shift[1]
-        app.screenshot()
+        self.screenshot()
         xdotool("mousemove", str(x), str(y), "click", "1")
-        self.assertEqual(app.exit_code(), 0)
+        self.assertEqual(self.exit_code(), 0)
 
 
 class PlantedDlls(BrennikTestCase):
@@ -446,12 +308,11 @@ class PlantedDlls(BrennikTestCase):
                 app = self.start(exe=exe, environment=environment)
                 app.launch("1000", "300")
                 self.assertTrue(app.changing(), "Brennik animates as usual")
-                shot = app.screenshot()
+                shot = self.screenshot()
                 self.assertEqual(app.at(shot, 960, 540), BLUE)
                 self.assertFalse(os.path.exists(os.path.join(folder, f"{name}.dll.ran")), f"the planted {name}.dll ran")
-                app.menu(0, 1)
-                self.assertEqual(app.exit_code(), 0)
-                self.app = None
+                self.menu(0, 1)
+                self.assertEqual(self.exit_code(), 0)
 
 
 def resident_kib(pid):
@@ -468,15 +329,11 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def window_count():
-    return int(probe("windows")[1].split()[1])
-
-
 class HostileInput(BrennikTestCase):
     def paste(self, app, box, data):
         with tempfile.NamedTemporaryFile(delete=False) as clip:
             clip.write(data)
-        self.assertEqual(probe("clip", clip.name)[0], 0)
+        PROBE("clip", clip.name)
         os.unlink(clip.name)
         app.click(box)
         app.key("End", "shift+Home", "ctrl+v")
@@ -505,7 +362,7 @@ class HostileInput(BrennikTestCase):
         app.launch("1000", "300")
         xdotool("mousemove", str(app.origin[0] + LAUNCH[0]), str(app.origin[1] + LAUNCH[1]),
                 "click", "--repeat", "50", "--delay", "15", "1")
-        self.assertNotEqual(probe("box", "Error")[0], 0, "valid altitudes never show an error")
+        self.assertFalse(app.has_box("Error"), "valid altitudes never show an error")
         self.assertTrue(app.changing())
 
         app.set_box(APOGEE_BOX, "0")
@@ -515,9 +372,13 @@ class HostileInput(BrennikTestCase):
         text, _ = app.message_box("Error")
         self.assertEqual(text, SURFACE)
         app.key("Return")
-        self.assertTrue(wait_for(lambda: probe("box", "Error")[0] != 0, 5), "one box; the other clicks met a disabled window")
+        self.assertTrue(wait_for(lambda: not app.has_box("Error"), 5), "one box; the other clicks met a disabled window")
         self.assertFalse(app.changing(0.6))
-        self.assertIsNone(app.process.poll())
+
+
+# Normal running grows by none (docs/reliability.md); a leak of a hundred
+# bytes a tick grows by about that much.
+SOAK_GROWTH_BYTES_PER_TICK = 64
 
 
 class Soak(BrennikTestCase):
@@ -527,7 +388,7 @@ class Soak(BrennikTestCase):
     def test_runs_long_with_flat_memory_and_no_leaked_windows(self):
         ticks_wanted = int(os.environ.get("BRENNIK_SOAK_TICKS", "2000"))
         app = self.start()
-        pid = app.process.pid  # wine becomes the Windows process itself
+        pid = self.process.pid  # wine becomes the Windows process itself
         idle_start = cpu_seconds(pid)
         time.sleep(5)
         idle = (cpu_seconds(pid) - idle_start) / 5
@@ -535,7 +396,7 @@ class Soak(BrennikTestCase):
             app.click(SPEED_UP)
         app.launch("1000", "300")
         time.sleep(2)
-        memory_start, windows_start = resident_kib(pid), window_count()
+        memory_start, windows_start = resident_kib(pid), PROBE.window_count()
         busy_start, wall_start = cpu_seconds(pid), time.time()
 
         def ticks_flown():
@@ -544,28 +405,37 @@ class Soak(BrennikTestCase):
 
         actions = [lambda: app.click(ZOOM_IN), lambda: app.key("Left", "Up"), lambda: app.click(ZOOM_OUT),
                    lambda: app.key("Right", "Down"), self.refused_launch, lambda: app.launch("1000", "300")]
-        step = 0
-        while ticks_flown() < ticks_wanted:
+        # Resident memory after each action. A leak in the tick grows it between
+        # every two samples; Wine's heaps grow in occasional steps of their own,
+        # which the median of the samples' growth leaves out.
+        samples, step = [], 0
+        while (flown := ticks_flown()) < ticks_wanted:
+            samples.append((flown, resident_kib(pid)))
             actions[step % len(actions)]()
             step += 1
             self.assertTrue(app.changing(2.0), f"no tick after {ticks_flown():.0f} ticks")
             time.sleep(1.0)
         busy = (cpu_seconds(pid) - busy_start) / (time.time() - wall_start)
-        memory_end, windows_end = resident_kib(pid), window_count()
-        print(f"\nsoak: {ticks_flown():.0f} ticks, {step} actions; resident {memory_start} -> {memory_end} KiB; "
+        samples.append((ticks_flown(), resident_kib(pid)))
+        windows_end = PROBE.window_count()
+        warm = [sample for sample in samples if sample[0] >= ticks_wanted / 4]  # the heaps warm up first
+        growth = statistics.median((memory - earlier_memory) * 1024 / max(ticks - earlier_ticks, 1)
+                                   for (earlier_ticks, earlier_memory), (ticks, memory) in zip(warm, warm[1:]))
+        print(f"\nsoak: {samples[-1][0]:.0f} ticks, {step} actions; resident {memory_start} -> {samples[-1][1]} KiB, "
+              f"median growth {growth:.0f} bytes a tick over {len(warm) - 1} intervals once warm; "
               f"windows {windows_start} -> {windows_end}; CPU {idle:.3f} s/s idle, {busy:.3f} s/s animating",
               file=sys.stderr)
-        self.assertLess(memory_end, memory_start + 8192, "memory stays flat")
+        self.assertLess(growth, SOAK_GROWTH_BYTES_PER_TICK, "memory stays flat once warm")
         self.assertEqual(windows_end, windows_start, "no window leaked")
-        app.menu(0, 1)
-        self.assertEqual(app.exit_code(), 0)
+        self.menu(0, 1)
+        self.assertEqual(self.exit_code(), 0)
 
     def refused_launch(self):
         self.app.launch("300", "500")
         text, _ = self.app.message_box("Error")
         self.assertEqual(text, ORDER)
         self.app.key("Return")
-        self.assertTrue(wait_for(lambda: probe("box", "Error")[0] != 0, 5))
+        self.assertTrue(wait_for(lambda: not self.app.has_box("Error"), 5))
         self.app.launch("1000", "300")
 
 
@@ -573,8 +443,8 @@ class Soak(BrennikTestCase):
 LONGEST_FIRST = ("Soak", "PlantedDlls", "ViewCommands", "HostileInput", "Launching")
 
 
-def queue_tests(queue):
-    """One file per test in the queue folder, named so that sorting gives the order to run them."""
+def all_tests():
+    """Every test's name, Class.test_method, longest first."""
     tests = []
 
     def walk(suite):
@@ -589,7 +459,23 @@ def queue_tests(queue):
         return LONGEST_FIRST.index(group) if group in LONGEST_FIRST else len(LONGEST_FIRST)
 
     walk(unittest.defaultTestLoader.loadTestsFromModule(sys.modules[__name__]))
-    for position, name in enumerate(sorted(tests, key=rank)):
+    return sorted(tests, key=rank)
+
+
+def select_tests(wanted):
+    """The tests a list of names asks for: each a class, a test method or both; all when empty."""
+    tests = all_tests()
+    if not wanted:
+        return tests
+    unknown = [name for name in wanted if not any(name in (test, *test.split(".")) for test in tests)]
+    if unknown:
+        sys.exit(f"e2e.py: no end-to-end test named {', '.join(unknown)} (--list shows them)")
+    return [test for test in tests if any(name in (test, *test.split(".")) for name in wanted)]
+
+
+def queue_tests(queue, tests):
+    """One file per test in the queue folder, named so that sorting gives the order to run them."""
+    for position, name in enumerate(tests):
         open(os.path.join(queue, f"{position:03d} {name}"), "w").close()
     return len(tests)
 
@@ -619,7 +505,7 @@ def run_worker(queue):
     return 1 if failed else 0
 
 
-def run_side_by_side(workers):
+def run_side_by_side(workers, tests):
     """Each worker is a Wine session of its own (prefix copied from this one's,
     display, server) taking tests from one queue until none is left."""
     template = os.environ["WINEPREFIX"]
@@ -627,7 +513,7 @@ def run_side_by_side(workers):
     shutil.rmtree(base, ignore_errors=True)
     queue = os.path.join(base, "queue")
     os.makedirs(queue)
-    count = queue_tests(queue)
+    count = queue_tests(queue, tests)
     started, running = time.time(), []
     for number in range(min(workers, count)):
         log = open(os.path.join(base, f"worker{number}.log"), "w")
@@ -664,24 +550,44 @@ def run_side_by_side(workers):
 
 
 def main():
-    global OPTIONS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", required=True)
-    parser.add_argument("--probe", required=True)
-    parser.add_argument("--shots", required=True)
-    parser.add_argument("--planted", required=True, help="the DLL that leaves a mark if it is ever loaded")
+    global OPTIONS, PROBE
+    parser = argparse.ArgumentParser(
+        description="Brennik.exe under Wine, driven from outside. With --workers above 1 the tests run side by "
+                    "side, each Wine session a copy of WINEPREFIX with a display of its own; otherwise here.")
+    parser.add_argument("tests", nargs="*", metavar="TEST",
+                        help="classes or tests to run (Class, test_method or Class.test_method); "
+                             "default: $BRENNIK_E2E_TESTS, or all")
+    parser.add_argument("--list", action="store_true",
+                        help="list the tests (or those the TESTs name), longest first, and do nothing else")
+    parser.add_argument("--exe", help="Brennik.exe to test")
+    parser.add_argument("--probe", help="the probe that reads the window through the window system")
+    parser.add_argument("--shots", help="folder for the screenshots")
+    parser.add_argument("--planted", help="the DLL that leaves a mark if it is ever loaded")
     parser.add_argument("--workers", type=int, default=1,
                         help="Wine sessions to run the tests in side by side; 1 runs them here")
     parser.add_argument("--queue", help=argparse.SUPPRESS)  # a worker's: the folder of tests to take
-    OPTIONS, rest = parser.parse_known_args()
+    OPTIONS = parser.parse_args()
+    if OPTIONS.list:
+        print("\n".join(select_tests(OPTIONS.tests)))
+        return
+    missing = [option for option in ("exe", "probe", "shots", "planted") if not getattr(OPTIONS, option)]
+    if missing:
+        parser.error("needs " + ", ".join(f"--{option}" for option in missing))
+    for option in ("exe", "probe", "shots", "planted"):
+        setattr(OPTIONS, option, os.path.abspath(getattr(OPTIONS, option)))
+    tests = select_tests(OPTIONS.tests or os.environ.get("BRENNIK_E2E_TESTS", "").split())
+    PROBE = Probe(OPTIONS.probe)
     for tool in ("xdotool", "import", IMAGE_TOOL, "wine"):
         if not shutil.which(tool):
             sys.exit(f"{tool} is missing: run tools/setup")
     if OPTIONS.queue:
         sys.exit(run_worker(OPTIONS.queue))
-    if OPTIONS.workers > 1 and not rest:
-        sys.exit(run_side_by_side(OPTIONS.workers))
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
+    if OPTIONS.workers > 1:
+        sys.exit(run_side_by_side(OPTIONS.workers, tests))
+    suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromName(test, sys.modules[__name__])
+                               for test in tests)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() and result.testsRun else 1)
 
 
 if __name__ == "__main__":

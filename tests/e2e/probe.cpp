@@ -1,29 +1,80 @@
 // Reads Brennik's window from outside, the way an accessibility tool would:
-// finds it by class and asks for its boxes' texts with WM_GETTEXT.
+// asks for its boxes' texts with WM_GETTEXT. Every command but "find" names the
+// window by its handle, so a test reads only the window it found for itself.
 //
-//   probe state            the main window and its six boxes, one "key value" a line
-//   probe box CAPTION      the text of the message box with that caption, and its OK button
-//   probe window CLASS     whether a top-level window of that class exists
-//   probe close CLASS      asks every window of that class to close
-//   probe clip FILE        puts the bytes of FILE on the clipboard as text, for pasting
-//   probe windows          how many windows the session has, children included
+//   probe find CLASS            every top-level window of that class: "HWND PID" a line
+//   probe state HWND            that window and its six boxes, one "key value" a line
+//   probe alive HWND            whether that window exists and answers
+//   probe box CAPTION HWND      the text, OK button and owner of HWND's process's box with that caption
+//   probe text HWND             the window's title and the text of its first edit box
+//   probe close HWND            asks the window to close, and whether it is gone
+//   probe clip FILE             puts the bytes of FILE on the clipboard as text, for pasting
+//   probe windows               how many windows the session has, children included
+//
+// Exit codes: 0 done; 1 nothing found (a box or window that is not there is an
+// answer); 2 wrong arguments; 3 the window is gone or does not answer.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-void PrintText(const char* key, HWND window) {
-    char text[512] = {};
-    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, NULL);
-    std::printf("%s %s\n", key, text);
+const int kNotFound = 1;
+const int kUsage = 2;
+const int kNoAnswer = 3;
+const UINT kAnswerMilliseconds = 2000;
+
+HWND ParseHandle(const char* text) {
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 16);
+    return *text && *end == '\0' ? reinterpret_cast<HWND>(static_cast<UINT_PTR>(value)) : NULL;
 }
 
-int State() {
-    HWND main = FindWindowA("myWindowClass", NULL);
-    if (!main) return 1;
-    PrintText("title", main);
+bool Answers(HWND window) {
+    DWORD_PTR result = 0;
+    return IsWindow(window) &&
+           SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kAnswerMilliseconds, &result) != 0;
+}
+
+bool PrintText(const char* key, HWND window) {
+    char text[512] = {};
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                             kAnswerMilliseconds, &copied))
+        return false;
+    std::printf("%s %s\n", key, text);
+    return true;
+}
+
+struct Search {
+    const char* className;
+    int found;
+};
+
+BOOL CALLBACK PrintIfOfClass(HWND window, LPARAM lParam) {
+    Search* search = reinterpret_cast<Search*>(lParam);
+    char name[256] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (std::strcmp(name, search->className) == 0) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        std::printf("%lx %lu\n", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(window)),
+                    static_cast<unsigned long>(pid));
+        ++search->found;
+    }
+    return TRUE;
+}
+
+int Find(const char* className) {
+    Search search = {className, 0};
+    EnumWindows(PrintIfOfClass, reinterpret_cast<LPARAM>(&search));
+    return search.found ? 0 : kNotFound;
+}
+
+int State(HWND main) {
+    if (!Answers(main) || !PrintText("title", main)) return kNoAnswer;
     RECT window, client;
     GetWindowRect(main, &window);
     GetClientRect(main, &client);
@@ -40,11 +91,13 @@ int State() {
     std::printf("menubar %d\n", GetSystemMetrics(SM_CYMENU));
     const int boxes[] = {1011, 1012, 1013, 1016, 1014, 1015};
     for (int id : boxes) {
+        HWND box = GetDlgItem(main, id);
         char key[16];
         std::snprintf(key, sizeof key, "box%d", id);
-        PrintText(key, GetDlgItem(main, id));
         DWORD_PTR length = 0;
-        SendMessageTimeoutA(GetDlgItem(main, id), WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length);
+        if (!box || !PrintText(key, box) ||
+            !SendMessageTimeoutA(box, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kAnswerMilliseconds, &length))
+            return kNoAnswer;
         std::printf("length%d %lu\n", id, static_cast<unsigned long>(length));
     }
     GUITHREADINFO info = {};
@@ -54,20 +107,64 @@ int State() {
     return 0;
 }
 
-int Box(const char* caption) {
-    HWND box = FindWindowA("#32770", caption);
-    if (!box) return 1;
-    PrintText("text", GetDlgItem(box, 0xFFFF));
+struct BoxSearch {
+    const char* caption;
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK FindBoxOfProcess(HWND window, LPARAM lParam) {
+    BoxSearch* search = reinterpret_cast<BoxSearch*>(lParam);
+    char name[64] = {}, title[256] = {};
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    GetClassNameA(window, name, sizeof name);
+    GetWindowTextA(window, title, sizeof title);
+    if (pid == search->pid && std::strcmp(name, "#32770") == 0 && std::strcmp(title, search->caption) == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int Box(const char* caption, HWND main) {
+    if (!Answers(main)) return kNoAnswer;
+    BoxSearch search = {caption, 0, NULL};
+    GetWindowThreadProcessId(main, &search.pid);
+    EnumWindows(FindBoxOfProcess, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) return kNotFound;
+    if (!PrintText("text", GetDlgItem(search.found, 0xFFFF))) return kNoAnswer;
     RECT ok;
-    GetWindowRect(GetDlgItem(box, IDOK), &ok);
+    GetWindowRect(GetDlgItem(search.found, IDOK), &ok);
     std::printf("ok %ld %ld\n", (ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
-    std::printf("owner %d\n", GetWindow(box, GW_OWNER) == FindWindowA("myWindowClass", NULL) ? 1 : 0);
+    std::printf("owner %lx\n",
+                static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(GetWindow(search.found, GW_OWNER))));
     return 0;
+}
+
+int Text(HWND window) {
+    if (!Answers(window) || !PrintText("title", window)) return kNoAnswer;
+    HWND edit = FindWindowExA(window, NULL, "Edit", NULL);
+    if (!edit) return kNotFound;
+    char text[4096] = {};
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                             kAnswerMilliseconds, &copied))
+        return kNoAnswer;
+    std::printf("edit %s\n", text);
+    return 0;
+}
+
+int Close(HWND window) {
+    if (!Answers(window)) return kNoAnswer;
+    SendMessageTimeoutA(window, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, kAnswerMilliseconds, NULL);
+    for (int tries = 0; tries < 50 && IsWindow(window); ++tries) Sleep(100);
+    return IsWindow(window) ? kNoAnswer : 0;
 }
 
 int Clip(const char* path) {
     FILE* file = std::fopen(path, "rb");
-    if (!file) return 1;
+    if (!file) return kNotFound;
     std::fseek(file, 0, SEEK_END);
     const long size = std::ftell(file);
     std::rewind(file);
@@ -75,7 +172,7 @@ int Clip(const char* path) {
     const size_t read = std::fread(GlobalLock(block), 1, size, file);
     GlobalUnlock(block);
     std::fclose(file);
-    if (read != static_cast<size_t>(size) || !OpenClipboard(NULL)) return 1;
+    if (read != static_cast<size_t>(size) || !OpenClipboard(NULL)) return kNoAnswer;
     EmptyClipboard();
     SetClipboardData(CF_TEXT, block);
     CloseClipboard();
@@ -101,21 +198,27 @@ int Windows() {
     return 0;
 }
 
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: probe find CLASS | state HWND | alive HWND | box CAPTION HWND | text HWND | close HWND"
+                 " | clip FILE | windows\n");
+    return kUsage;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "state") == 0) return State();
-    if (argc >= 3 && std::strcmp(argv[1], "box") == 0) return Box(argv[2]);
-    if (argc >= 3 && std::strcmp(argv[1], "window") == 0) return FindWindowA(argv[2], NULL) ? 0 : 1;
-    if (argc >= 3 && std::strcmp(argv[1], "close") == 0) {
-        while (HWND window = FindWindowA(argv[2], NULL)) {
-            SendMessageTimeoutA(window, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 2000, NULL);
-            if (IsWindow(window)) return 1;
-        }
-        return 0;
-    }
-    if (argc >= 3 && std::strcmp(argv[1], "clip") == 0) return Clip(argv[2]);
-    if (argc >= 2 && std::strcmp(argv[1], "windows") == 0) return Windows();
-    std::fprintf(stderr, "usage: probe state | box CAPTION | window CLASS | close CLASS | clip FILE | windows\n");
-    return 2;
+    const char* command = argc >= 2 ? argv[1] : "";
+    if (argc == 2 && std::strcmp(command, "windows") == 0) return Windows();
+    if (argc != 3 && !(argc == 4 && std::strcmp(command, "box") == 0)) return Usage();
+    if (std::strcmp(command, "find") == 0) return Find(argv[2]);
+    if (std::strcmp(command, "clip") == 0) return Clip(argv[2]);
+    HWND window = ParseHandle(argv[argc - 1]);
+    if (!window) return Usage();
+    if (std::strcmp(command, "state") == 0) return State(window);
+    if (std::strcmp(command, "alive") == 0) return Answers(window) ? 0 : kNoAnswer;
+    if (std::strcmp(command, "box") == 0) return Box(argv[2], window);
+    if (std::strcmp(command, "text") == 0) return Text(window);
+    if (std::strcmp(command, "close") == 0) return Close(window);
+    return Usage();
 }

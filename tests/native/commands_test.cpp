@@ -143,6 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
                       AltitudeCheck{1e21, 300, "Altitudes are too large to simulate."},  // e rounds to 1
                       AltitudeCheck{1e120, 1e119, "Altitudes are too large to simulate."},  // a^3 overflows
                       AltitudeCheck{1e15, 300, nullptr},
+                      // The user's guide's figures: distances from the Earth's centre
+                      // more than about 1e16 apart, and altitudes above about 1e102 km.
+                      AltitudeCheck{7.3e19, 300, nullptr},
+                      AltitudeCheck{7.5e19, 300, "Altitudes are too large to simulate."},
+                      AltitudeCheck{7.5e19, 1e4, nullptr},
+                      AltitudeCheck{1e102, 1e101, nullptr},
+                      AltitudeCheck{2e103, 1e103, "Altitudes are too large to simulate."},
                       AltitudeCheck{4.9e-324, 4.9e-324, nullptr}));
 
 }  // namespace

@@ -30,15 +30,18 @@ bool PlainNewton(double e, double M, long limit, double& E, long& steps) {
     return false;
 }
 
-// Each row also says how the solver must end: within mostSteps Newton steps,
-// and whether by the bisection. The early exits (an iterate that is no longer
-// finite, a two-value cycle) must end in a few steps; only a wandering iterate
-// may cost the whole cap.
+// How the solver must end: by Newton, by the bisection, or (where the two
+// runtimes' sines send a wandering iterate different ways) by either.
+enum class Ending { kNewton, kBisection, kEither };
+
+// Each row also says within how many Newton steps the solver must end. The
+// early exits (an iterate that is no longer finite, a two-value cycle) must end
+// in a few; only a wandering iterate may cost the whole cap.
 struct GuardCase {
     const char* name;
     double e, M;
     long mostSteps;
-    bool bisects;
+    Ending ending;
 };
 
 class KeplerGuard : public ::testing::TestWithParam<GuardCase> {};
@@ -51,28 +54,28 @@ TEST_P(KeplerGuard, EndsAndSolvesWhereverTheAnswerIsFinite) {
         EXPECT_LE(ResidualInUlps(c.e, c.M, solution.E), 4.0) << solution.E;
     }
     EXPECT_LE(solution.newtonSteps, c.mostSteps);
-    EXPECT_EQ(solution.bisected, c.bisects);
+    if (c.ending != Ending::kEither) EXPECT_EQ(solution.bisected, c.ending == Ending::kBisection);
 }
 
 const long kFewSteps = 10;
 
 INSTANTIATE_TEST_SUITE_P(
     InputsThatNeverEndUnguarded, KeplerGuard,
-    ::testing::Values(GuardCase{"InfiniteAltitude", NAN, 0.3, 0, false},  // inf / inf: no step at all
-                      GuardCase{"RadiiSumToZero", INFINITY, 1.0, 0, false},  // (ra - rp) / 0
-                      GuardCase{"NegativeSemiMajorAxis", 0.2, NAN, 0, false},  // sqrt of a negative
-                      GuardCase{"InfiniteAnomaly", 0.2, INFINITY, 0, false},
-                      GuardCase{"EccentricityOne", 1.0, 0.5, kFewSteps, false},
+    ::testing::Values(GuardCase{"InfiniteAltitude", NAN, 0.3, 0, Ending::kNewton},  // inf / inf: no step at all
+                      GuardCase{"RadiiSumToZero", INFINITY, 1.0, 0, Ending::kNewton},  // (ra - rp) / 0
+                      GuardCase{"NegativeSemiMajorAxis", 0.2, NAN, 0, Ending::kNewton},  // sqrt of a negative
+                      GuardCase{"InfiniteAnomaly", 0.2, INFINITY, 0, Ending::kNewton},
+                      GuardCase{"EccentricityOne", 1.0, 0.5, kFewSteps, Ending::kNewton},
                       // 0 / 0 in the first step: the iterate is not finite.
-                      GuardCase{"EccentricityOneAtPerigee", 1.0, 0.0, 1, true},
-                      GuardCase{"EccentricityOneFarOut", 1.0, 1e6 + 0.25, kNewtonStepCap, true},
-                      GuardCase{"AnomalyAbove2To26", 0.05, 67108864.0 * 1.5 + 0.3, kFewSteps, false},
+                      GuardCase{"EccentricityOneAtPerigee", 1.0, 0.0, 1, Ending::kBisection},
+                      GuardCase{"EccentricityOneFarOut", 1.0, 1e6 + 0.25, kNewtonStepCap, Ending::kEither},
+                      GuardCase{"AnomalyAbove2To26", 0.05, 67108864.0 * 1.5 + 0.3, kFewSteps, Ending::kNewton},
                       // Newton swaps between two neighbouring doubles.
-                      GuardCase{"TwoValueCycle", 0.05, 100000082.51000001, kFewSteps, false},
-                      GuardCase{"AnomalyHuge", 0.7, 1e15 + 1.0, kFewSteps, false},
-                      GuardCase{"NewtonWandersAtE9999", 0.9999, 0.043071235280716061, kNewtonStepCap, true},
-                      GuardCase{"NegativeEccentricity", -0.6, 4.0, kFewSteps, false},
-                      GuardCase{"EccentricityBeyondOne", 3.5, 2.0, kFewSteps, false}),
+                      GuardCase{"TwoValueCycle", 0.05, 100000082.51000001, kFewSteps, Ending::kNewton},
+                      GuardCase{"AnomalyHuge", 0.7, 1e15 + 1.0, kFewSteps, Ending::kNewton},
+                      GuardCase{"NewtonWandersAtE9999", 0.9999, 0.043071235280716061, kNewtonStepCap, Ending::kEither},
+                      GuardCase{"NegativeEccentricity", -0.6, 4.0, kFewSteps, Ending::kNewton},
+                      GuardCase{"EccentricityBeyondOne", 3.5, 2.0, kFewSteps, Ending::kNewton}),
     [](const ::testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
 
 // Across many anomalies at e = 0.9999 some send Newton wandering: the guard

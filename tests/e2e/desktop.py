@@ -1,0 +1,263 @@
+"""Brennik.exe under Wine on an X display, seen and driven from outside: real
+clicks and keys through the X server, its boxes read back through the window
+system by the probe, and screenshots read pixel by pixel.
+
+Used by the end-to-end tests, tools/check-run and tools/screenshot. Needs
+DISPLAY and WINEPREFIX in the environment (a Wine session of tools/wine-session).
+A probe that fails, or a window that does not answer, raises: a Brennik that
+has died or hung never reads as a value.
+"""
+import os
+import re
+import shutil
+import subprocess
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+WINE_RUN = os.path.join(ROOT, "tools", "wine-run")
+# ImageMagick 7 names its converter magick and warns on the old name; 6 has only convert.
+IMAGE_TOOL = "magick" if shutil.which("magick") else "convert"
+MAIN_CLASS = "myWindowClass"
+
+BLACK, BLUE, GREEN = (0, 0, 0), (0, 0, 255), (0, 255, 0)
+
+# Client-area centres of the controls a user clicks.
+APOGEE_BOX, PERIGEE_BOX = (100, 97), (100, 177)
+LAUNCH, SPEED_UP, SPEED_DOWN = (100, 245), (100, 345), (100, 395)
+ZOOM_IN, ZOOM_OUT = (100, 475), (100, 525)
+READOUT_IDS = ("box1013", "box1016", "box1014", "box1015")  # altitude, velocity, period, orbits
+# What a readout can show: a fixed-point or exponent number, or a value that is not finite.
+READOUT = re.compile(r"-?[0-9]+(\.[0-9]+)?(e[+-][0-9]+)?|nan|-?inf")
+
+
+class ProbeFailed(Exception):
+    """The probe could not read what it was asked for: the window is gone or hung."""
+
+
+class Probe:
+    """The probe program, run under Wine in the current session."""
+
+    NOT_FOUND = 1
+
+    def __init__(self, exe):
+        self.exe = exe
+
+    def __call__(self, *args, missing_ok=False):
+        """The probe's output; None when missing_ok and it found nothing. Any other failure raises."""
+        done = subprocess.run([WINE_RUN, self.exe, *args], stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
+        if done.returncode == self.NOT_FOUND and missing_ok:
+            return None
+        if done.returncode != 0:
+            raise ProbeFailed(f"probe {' '.join(args)}: exit {done.returncode}")
+        return done.stdout.decode("latin-1").replace("\r\n", "\n")
+
+    def find(self, class_name):
+        """The handles of every top-level window of that class."""
+        out = self("find", class_name, missing_ok=True) or ""
+        return [line.split()[0] for line in out.splitlines() if line.strip()]
+
+    def window_count(self):
+        return int(self("windows").split()[1])
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True, timeout=30)
+    time.sleep(0.15)
+
+
+def wait_for(condition, seconds=10.0, step=0.1):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(step)
+    return condition()
+
+
+def capture_screen(path):
+    subprocess.run(["import", "-window", "root", path], check=True, timeout=30)
+    return Screenshot(path)
+
+
+class Screenshot:
+    def __init__(self, path):
+        # Eight bits a channel whatever the PNG holds: ImageMagick 7 writes fewer when it can.
+        ppm = subprocess.run([IMAGE_TOOL, path, "-depth", "8", "ppm:-"], check=True, stdout=subprocess.PIPE).stdout
+        fields = ppm.split(maxsplit=4)
+        assert fields[3] == b"255", f"{path}: a PPM with maximum {fields[3]}"
+        self.path = path
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.data = fields[4]
+
+    def pixel(self, x, y):
+        if not (0 <= x < self.width and 0 <= y < self.height):
+            return None
+        i = 3 * (y * self.width + x)
+        return tuple(self.data[i:i + 3])
+
+
+def parse_state(out):
+    return dict(line.split(" ", 1) if " " in line else (line, "") for line in out.splitlines())
+
+
+class Window:
+    """Brennik's main window, named by its handle, and where the X screen shows it."""
+
+    def __init__(self, probe, handle):
+        self.probe = probe
+        self.handle = handle
+        state = self.state()
+        self.shift = self.x_shift(state)
+        client = (int(v) for v in state["client"].split()[:2])
+        self.origin = tuple(v + s for v, s in zip(client, self.shift))
+
+    @staticmethod
+    def x_shift(state):
+        """How far the X screen shows the window from where Windows places it.
+
+        Maximised, the window lies at (-5, -5) with its frame off the screen.
+        Wine 8 puts its X window there too; Wine 10 keeps the X window on the
+        screen at (0, 0), so everything shows 5 pixels right of and below the
+        window system's own coordinates. The X window's position tells which."""
+        left, top = (int(v) for v in state["window"].split()[:2])
+        def one_shown():
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Brennik$"],
+                                   stdout=subprocess.PIPE, timeout=30).stdout.split()
+            return found if len(found) == 1 else None
+        found = wait_for(one_shown, 10) or []
+        if len(found) != 1:
+            raise ProbeFailed(f"{len(found)} X windows named Brennik, not one")
+        shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", found[0]],
+                               stdout=subprocess.PIPE, timeout=30, check=True).stdout.decode()
+        geometry = dict(line.split("=", 1) for line in shell.split())
+        return (int(geometry["X"]) - left, int(geometry["Y"]) - top)
+
+    def state(self):
+        return parse_state(self.probe("state", self.handle))
+
+    def readouts(self):
+        """Altitude, velocity, period and orbits, each a text the program can show."""
+        state = self.state()
+        values = tuple(state[key] for key in READOUT_IDS)
+        for key, value in zip(READOUT_IDS, values):
+            if not READOUT.fullmatch(value):
+                raise ProbeFailed(f"readout {key} reads {value!r}")
+        return values
+
+    def answers(self):
+        return self.probe("alive", self.handle, missing_ok=True) is not None
+
+    def click(self, client_point):
+        x, y = client_point
+        xdotool("mousemove", str(self.origin[0] + x), str(self.origin[1] + y), "click", "1")
+
+    def key(self, *keys):
+        xdotool("key", "--delay", "60", *keys)
+
+    def set_box(self, client_point, text):
+        self.click(client_point)
+        self.key("End", "shift+Home", "BackSpace")
+        xdotool("type", "--delay", "40", text)
+
+    def launch(self, apogee, perigee):
+        self.set_box(APOGEE_BOX, apogee)
+        self.set_box(PERIGEE_BOX, perigee)
+        self.click(LAUNCH)
+
+    def at(self, shot, x, y):
+        return shot.pixel(self.origin[0] + x, self.origin[1] + y)
+
+    def disc_left_edge(self, shot, row):
+        """First blue client column on a canvas row, or None."""
+        for x in range(0, shot.width - self.origin[0]):
+            if self.at(shot, x, row) == BLUE:
+                return x
+        return None
+
+    def dot_centre(self, shot, left=160, right_margin=170):
+        """Centre of the green dot on the canvas between the two panels, or None."""
+        xs, ys = [], []
+        for y in range(0, shot.height - self.origin[1]):
+            for x in range(left, shot.width - self.origin[0] - right_margin):
+                if self.at(shot, x, y) == GREEN:
+                    xs.append(x)
+                    ys.append(y)
+        return (sum(xs) / len(xs), sum(ys) / len(ys)) if xs else None
+
+    def message_box(self, caption, seconds=10):
+        """(text, owner handle) of this window's process's box with that caption, or None if none appears."""
+        def found():
+            out = self.probe("box", caption, self.handle, missing_ok=True)
+            if out is None:
+                return None
+            # The text may run over several lines; the OK button's line follows it.
+            text, _, rest = out.partition("\nok ")
+            return text[len("text "):], parse_state("ok " + rest)["owner"]
+        return wait_for(found, seconds)
+
+    def has_box(self, caption):
+        return self.probe("box", caption, self.handle, missing_ok=True) is not None
+
+    def menu_titles(self, shot):
+        """Screen x ranges of the words on the menu bar, found on a screenshot."""
+        height = int(self.state()["menubar"])
+        top, bottom = self.origin[1] - height, self.origin[1]
+        inked = [x for x in range(self.origin[0], self.origin[0] + 300)
+                 if any(max(shot.pixel(x, y) or (255,)) < 100 for y in range(top, bottom))]
+        words = []
+        for x in inked:
+            if words and x - words[-1][1] <= 6:
+                words[-1][1] = x
+            else:
+                words.append([x, x])
+        return [(left, right, (top + bottom) // 2) for left, right in words]
+
+    def menu(self, shot, index, downs):
+        """Clicks a title on the menu bar, then picks an item of its pop-up with the keys."""
+        left, right, y = self.menu_titles(shot)[index]
+        xdotool("mousemove", str((left + right) // 2), str(y), "click", "1")
+        self.key(*(["Down"] * downs), "Return")
+
+    def changing(self, seconds=1.0):
+        """Whether the readouts change within the given time."""
+        first = self.readouts()
+        return wait_for(lambda: self.readouts() != first, seconds, 0.05)
+
+    def close(self):
+        """Asks the window to close; raises if it is still there."""
+        self.probe("close", self.handle)
+
+
+def start_brennik(probe, exe, cwd=None, launcher=(), arguments=(), environment=None, seconds=60):
+    """Starts Brennik.exe and waits for its window: (process, Window).
+
+    No other main window may be open before, so the one that appears is this
+    program's own; a program that ends first, or a window that never shows,
+    raises."""
+    before = probe.find(MAIN_CLASS)
+    if before:
+        raise ProbeFailed(f"a Brennik window is already open before the start: {before}")
+    process = subprocess.Popen([WINE_RUN, *launcher, exe, *arguments], cwd=cwd or os.path.dirname(exe),
+                               env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    # A launcher such as "start" ends at once; Brennik itself must not.
+    ended = (lambda: False) if launcher else (lambda: process.poll() is not None)
+
+    def shown():
+        found = probe.find(MAIN_CLASS)
+        return len(found) == 1 and parse_state(probe("state", found[0])).get("visible") == "1" and found[0]
+    try:
+        handle = wait_for(lambda: ended() or shown(), seconds)
+        if ended():
+            raise ProbeFailed(f"Brennik ended with {process.returncode} before its window appeared")
+        if not handle:
+            raise ProbeFailed(f"Brennik's window did not appear: {probe.find(MAIN_CLASS)}")
+        time.sleep(0.5)
+        return process, Window(probe, handle)
+    except BaseException:
+        if process.poll() is None:
+            process.kill()
+            process.wait(10)
+        raise
