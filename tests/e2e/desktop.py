@@ -84,7 +84,8 @@ def capture_screen(path):
 class Screenshot:
     def __init__(self, path):
         # Eight bits a channel whatever the PNG holds: ImageMagick 7 writes fewer when it can.
-        ppm = subprocess.run([IMAGE_TOOL, path, "-depth", "8", "ppm:-"], check=True, stdout=subprocess.PIPE).stdout
+        ppm = subprocess.run([IMAGE_TOOL, path, "+set", "comment", "-depth", "8", "ppm:-"], check=True,
+                             stdout=subprocess.PIPE).stdout
         fields = ppm.split(maxsplit=4)
         assert fields[3] == b"255", f"{path}: a PPM with maximum {fields[3]}"
         self.path = path
