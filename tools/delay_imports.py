@@ -14,17 +14,22 @@ libraries leave half done:
 SYMBOLS is the file that still has the program's symbols (its debug file, once
 the program is stripped); by default the program itself.
 """
+import argparse
 import subprocess
 import sys
-
-import pefile
 
 DESCRIPTOR_SIZE = 32
 
 
 def main():
-    nm, program = sys.argv[1], sys.argv[2]
-    symbols = sys.argv[3] if len(sys.argv) > 3 else program
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("nm", metavar="NM", help="the toolchain's nm, to find the delay-import descriptors")
+    parser.add_argument("program", metavar="PROGRAM", help="the linked program, changed in place")
+    parser.add_argument("symbols", metavar="SYMBOLS", nargs="?", help="the file with the program's symbols")
+    arguments = parser.parse_args()
+    import pefile  # Debian's python3-pefile; imported only once there is work for it
+
+    nm, program, symbols = arguments.nm, arguments.program, arguments.symbols or arguments.program
     listing = subprocess.run([nm, "--defined-only", symbols], check=True, stdout=subprocess.PIPE, text=True).stdout
     addresses = sorted(int(line.split()[0], 16) for line in listing.splitlines()
                        if line.split()[-1].startswith("__DELAY_IMPORT_DESCRIPTOR_"))

@@ -5,8 +5,8 @@ The icon: one 16x16 image, 16 colours, with a transparency mask: the blue Earth
 with green land. The cursor: one 32x32 image, 32 bits with alpha, hot spot
 (16, 16): a thin white crosshair with a small hollow square at its centre.
 """
+import argparse
 import struct
-import sys
 from pathlib import Path
 
 TRANSPARENT = None
@@ -82,7 +82,10 @@ def cursor_file():
 
 
 def main():
-    out = Path(sys.argv[1] if len(sys.argv) > 1 else ".")
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("folder", nargs="?", default=".",
+                        help="where to write brennik.ico and brennik.cur (default: the current folder)")
+    out = Path(parser.parse_args().folder)
     out.mkdir(parents=True, exist_ok=True)
     (out / "brennik.ico").write_bytes(icon_file())
     (out / "brennik.cur").write_bytes(cursor_file())

@@ -6,15 +6,20 @@ times, the time zone or the umask.
 
     release_zip.py ZIP EPOCH FILE...
 """
+import argparse
 import hashlib
 import os
-import sys
 import time
 import zipfile
 
 
 def main():
-    archive, epoch, files = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("archive", metavar="ZIP", help="the zip to write; SHA256SUMS is written beside it")
+    parser.add_argument("epoch", metavar="EPOCH", type=int, help="the release's time, in seconds since 1970")
+    parser.add_argument("files", metavar="FILE", nargs="+", help="the files to pack, in this order")
+    arguments = parser.parse_args()
+    archive, epoch, files = arguments.archive, arguments.epoch, arguments.files
     stamp = time.gmtime(max(epoch, 315532800))[:6]  # a zip cannot date anything before 1980
     with zipfile.ZipFile(archive + ".new", "w") as release:
         for path in files:

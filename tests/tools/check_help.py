@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Every executable in tools/ and bench/run-under-wine answers -h and --help
+with its usage and exit 0, and refuses an unknown option or a wrong argument
+with one line naming it, the usage and exit 2; either way it does nothing
+else. Each runs in a copy of the checkout's files, which must come out with
+not a file added, removed or changed.
+
+    check_help.py SOURCE_DIR
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SOURCE = None
+# An unknown option, after whatever a tool needs before it, for the tools that
+# take positional arguments; and wrong arguments of other kinds.
+UNKNOWN_OPTION = {
+    "tools/delay_imports.py": ["nm", "program"],
+    "tools/release_zip.py": ["out.zip", "0", "file"],
+}
+WRONG_ARGUMENTS = {
+    "tools/test": [["nostage"], ["e2e", "NoSuchTest"], ["--list", "core"]],
+    "tools/build": [["nosuchpart"], ["native", "win32"]],
+    "tools/fresh-machine": [["sid"]],
+    "tools/wine-run": [[]],
+    "tools/wine-isolated": [["only-a-template"]],
+    "tools/make_art.py": [["one", "two"]],
+    "tools/delay_imports.py": [["nm-only"]],
+    "tools/release_zip.py": [["out.zip", "not-a-time", "file"]],
+}
+
+
+def executables(root):
+    tools = sorted(os.path.join("tools", name) for name in os.listdir(os.path.join(root, "tools"))
+                   if os.access(os.path.join(root, "tools", name), os.X_OK))
+    return tools + ["bench/run-under-wine"]
+
+
+def snapshot(root):
+    files = {}
+    for folder, _, names in os.walk(root):
+        for name in names:
+            path = os.path.join(folder, name)
+            files[os.path.relpath(path, root)] = os.stat(path).st_mtime_ns
+    return files
+
+
+class Help(unittest.TestCase):
+    def setUp(self):
+        self.tree = tempfile.mkdtemp()
+        tracked = subprocess.run(["git", "ls-files", "-z"], cwd=SOURCE, check=True, stdout=subprocess.PIPE).stdout
+        for path in tracked.decode().split("\0"):
+            if path and os.path.exists(os.path.join(SOURCE, path)):
+                os.makedirs(os.path.join(self.tree, os.path.dirname(path)), exist_ok=True)
+                shutil.copy2(os.path.join(SOURCE, path), os.path.join(self.tree, path))
+        self.before = snapshot(self.tree)
+
+    def tearDown(self):
+        shutil.rmtree(self.tree)
+
+    def run_tool(self, tool, *arguments):
+        # No display and no Wine prefix: a tool that set out to work would have neither.
+        environment = {key: value for key, value in os.environ.items() if key not in ("DISPLAY", "WINEPREFIX")}
+        done = subprocess.run([os.path.join(self.tree, tool), *arguments], cwd=self.tree, env=environment,
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+        after = snapshot(self.tree)
+        changed = sorted(path for path in after.keys() | self.before.keys() if after.get(path) != self.before.get(path))
+        self.assertEqual(changed, [], f"{tool} {' '.join(arguments)} changed the tree")
+        return done
+
+    def test_every_tool_answers_help_and_does_nothing_else(self):
+        for tool in executables(self.tree):
+            for flag in ("-h", "--help"):
+                with self.subTest(tool=tool, flag=flag):
+                    done = self.run_tool(tool, flag)
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                    self.assertTrue(done.stdout.startswith("usage:"), done.stdout[:200])
+                    self.assertGreater(len(done.stdout.splitlines()), 2, "says what it does and takes")
+
+    def test_every_tool_refuses_what_it_does_not_take(self):
+        for tool in executables(self.tree):
+            unknown = [*UNKNOWN_OPTION.get(tool, []), "--no-such-option"]
+            for arguments in [unknown, *WRONG_ARGUMENTS.get(tool, [])]:
+                with self.subTest(tool=tool, arguments=arguments):
+                    done = self.run_tool(tool, *arguments)
+                    self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+                    self.assertIn("usage:", done.stderr)
+                    # The refusal names the wrong argument, or what is missing.
+                    wrong = arguments[-1] if arguments == unknown else None
+                    named = wrong in done.stderr if wrong else any(
+                        word in done.stderr for word in [*arguments, "required", "needs", "no program", "at most"])
+                    self.assertTrue(named, f"the refusal names what was wrong: {done.stderr[:300]}")
+
+
+if __name__ == "__main__":
+    SOURCE = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
