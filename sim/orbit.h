@@ -4,11 +4,11 @@
 
 const int kReadoutSize = 100;  // 99 characters and the terminating zero
 
-// Newton steps allowed before the solver falls back to bisection. A step whose
-// iterate has wandered far out costs about 2 microseconds in the 32-bit build
-// under the slower Windows runtime (the sine's argument reduction), so this keeps
-// the worst tick near an eighth of the 50 ms period; no anomaly up to e = 0.99
-// needs even half of it.
+// Newton steps allowed before the solver falls back to bisection: a step whose
+// iterate has wandered far out is slow under the Windows runtime (the sine's
+// argument reduction), and this bounds the worst tick well inside the 50 ms
+// period, while no anomaly up to e = 0.99 needs even half of it
+// (docs/performance.md has the timings).
 const long kNewtonStepCap = 3000;
 
 struct Readouts {

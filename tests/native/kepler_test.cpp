@@ -93,8 +93,8 @@ TEST(KeplerGuard, HighEccentricityAnomaliesEndOnTheRoot) {
 }
 
 // The worst tick is the Newton steps the guard allows on far-wandering iterates,
-// each about 2 microseconds under the slower Windows runtime: no more than
-// 4,000 of them keeps that tick under a fifth of the 50 ms period.
+// which are slow under the Windows runtime: this many keeps that tick well
+// inside the 50 ms period (docs/performance.md has the timings).
 TEST(KeplerGuard, WanderingNewtonIsCutOffWithinTheTickBudget) {
     const long kStepBudget = 4000;
     long most = 0;
