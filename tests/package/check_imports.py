@@ -53,17 +53,20 @@ FIRST_WINDOWS = {
     "gdi32.dll": table(W2000, """BitBlt CreateCompatibleBitmap CreateCompatibleDC DeleteDC DeleteObject
         GetClipBox GetStockObject RestoreDC SaveDC SelectObject"""),
     "shell32.dll": table(W2000, "ShellExecuteA"),
+    # The stack guard's random start value.
+    "advapi32.dll": table(XP, "CryptAcquireContextA CryptGenRandom CryptReleaseContext"),
     # GDI+ came with Windows XP (before it, only as a redistributable).
     "gdiplus.dll": table(XP, """GdipAlloc GdipCloneBrush GdipCreateFromHDC GdipCreateSolidFill GdipDeleteBrush
         GdipDeleteGraphics GdipFillEllipseI GdipFillRectangleI GdipFree GdiplusShutdown GdiplusStartup"""),
     # The system's C runtime, part of Windows since Windows 2000. (GCC 12 and GCC 14's
-    # runtimes import a few different functions: the table holds both.)
+    # runtimes import a few different functions: the table holds both. The stack
+    # guard reports a smashed stack with _open, _write and _exit.)
     "msvcrt.dll": table(W2000, """__getmainargs __initenv __mb_cur_max __p__acmdln __p__commode __p__fmode
         __set_app_type __setusermatherr _amsg_exit _beginthreadex _cexit _endthreadex _errno _initterm _iob
         _onexit _setjmp3 _ultoa abort acos atan atoi calloc cos exit fprintf fputc fputs free fwrite localeconv
         malloc memchr memcmp memcpy memmove memset printf realloc setlocale signal sin strchr strcmp strcpy
         strerror strlen strncmp vfprintf wcslen longjmp _strdup _read _close _ismbblead _vsnprintf getenv
-        strtoul"""),
+        strtoul _exit _open _write"""),
 }
 
 # The KnownDLLs of Windows Vista (HKLM\System\CurrentControlSet\Control\Session Manager\KnownDLLs).

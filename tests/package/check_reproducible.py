@@ -48,7 +48,11 @@ def main():
     if wait > 0:
         print(f"waiting {wait:.0f} s, so that the rebuild is linked more than a minute after this build")
         time.sleep(wait)
-    environment = dict(os.environ, TZ="XST-13:45", LC_ALL="C", LANG="C")
+    # The rebuild's commit is a temporary one when the checkout has changes, so it
+    # is told the commit this build names.
+    with open(os.path.join(build, "generated", "source-commit")) as commit:
+        source_commit = commit.read().strip()
+    environment = dict(os.environ, TZ="XST-13:45", LC_ALL="C", LANG="C", BRENNIK_SOURCE_COMMIT=source_commit)
     environment.pop("SOURCE_DATE_EPOCH", None)
     started = time.time()
     subprocess.run(["sh", "-c", 'umask 077 && exec tools/release'], cwd=clone, env=environment, check=True,

@@ -1,20 +1,24 @@
 #!/usr/bin/env python3
 """Builds the release zip and checks it: just the program, stripped of its debug
-information, and its guide; the program's PE header as stock Windows programs
-have it, stamped with the release's time; and SHA256SUMS naming the zip's sum.
+information, and its guide; the program's PE header as Windows' release checks
+ask (NX, ASLR, no section both writable and executable, no structured exception
+handlers, Windows Vista as the oldest system), stamped with the release's time;
+and SHA256SUMS naming the zip's sum.
 
-    check_zip.py CMAKE BUILD_DIR RELEASE_TIME
+    check_zip.py CMAKE BUILD_DIR RELEASE_TIME OBJDUMP
 """
 import glob
 import hashlib
 import os
+import re
 import subprocess
 import sys
+import tempfile
 import zipfile
 
 import pefile
 
-cmake, build, release_time = sys.argv[1], sys.argv[2], int(sys.argv[3])
+cmake, build, release_time, objdump = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 for old in glob.glob(os.path.join(build, "Brennik-*-win32.zip")) + [os.path.join(build, "SHA256SUMS")]:
     if os.path.exists(old):
         os.remove(old)
@@ -56,6 +60,26 @@ for flag in ("IMAGE_DLLCHARACTERISTICS_NX_COMPAT", "IMAGE_DLLCHARACTERISTICS_DYN
              "IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE"):
     if not getattr(pe.OPTIONAL_HEADER, flag):
         problems.append(f"{flag} is not set")
+header = pe.OPTIONAL_HEADER
+for what, major, minor in (("OS", header.MajorOperatingSystemVersion, header.MinorOperatingSystemVersion),
+                           ("subsystem", header.MajorSubsystemVersion, header.MinorSubsystemVersion)):
+    if (major, minor) != (6, 0):
+        problems.append(f"{what} version {major}.{minor}, not 6.0 (Windows Vista)")
+for section in pe.sections:
+    if section.IMAGE_SCN_MEM_WRITE and section.IMAGE_SCN_MEM_EXECUTE:
+        problems.append(f"section {section_name(pe, section)} is both writable and executable")
+if not header.IMAGE_DLLCHARACTERISTICS_NO_SEH:
+    problems.append("IMAGE_DLLCHARACTERISTICS_NO_SEH is not set")
+# A handler is registered by linking it into the chain at fs:0; the flag is
+# true only while no code of the program touches it.
+with tempfile.TemporaryDirectory() as work:
+    with open(os.path.join(work, "Brennik.exe"), "wb") as copy:
+        copy.write(program)
+    listing = subprocess.run([objdump, "-d", os.path.join(work, "Brennik.exe")], check=True,
+                             stdout=subprocess.PIPE, text=True).stdout
+chain = [line.strip() for line in listing.splitlines() if re.search(r"%fs:0x0\b", line)]
+if chain:
+    problems.append(f"code touches the exception handler chain at fs:0, so NO_SEH would be false: {chain[:3]}")
 if pe.FILE_HEADER.TimeDateStamp != release_time:
     problems.append(f"time stamp {pe.FILE_HEADER.TimeDateStamp}, not the release's {release_time}")
 if pe.OPTIONAL_HEADER.CheckSum != pe.generate_checksum():

@@ -55,6 +55,11 @@ TEST_F(VersionResource, NamesTheProgramAndTheReleaseVersion) {
     EXPECT_EQ(Text("OriginalFilename"), "Brennik.exe");
     EXPECT_EQ(Text("FileVersion"), BRENNIK_VERSION);
     EXPECT_EQ(Text("ProductVersion"), BRENNIK_VERSION);
+    // The full commit, so that a release names what to rebuild.
+    EXPECT_EQ(Text("SourceCommit"), BRENNIK_SOURCE_COMMIT);
+    EXPECT_EQ(Text("SourceCommit").find_first_not_of("0123456789abcdef"),
+              Text("SourceCommit").find("-modified"));
+    EXPECT_GE(Text("SourceCommit").size(), 40u);
     EXPECT_NE(Text("FileDescription").find("Brennik"), std::string::npos) << Text("FileDescription");
     const std::string about = kAboutText;
     const size_t start = about.find('\n') + 1;
