@@ -63,7 +63,9 @@ class Help(unittest.TestCase):
 
     def run_tool(self, tool, *arguments):
         # No display and no Wine prefix: a tool that set out to work would have neither.
+        # Python's own cache of compiled modules is not the tool's doing.
         environment = {key: value for key, value in os.environ.items() if key not in ("DISPLAY", "WINEPREFIX")}
+        environment["PYTHONDONTWRITEBYTECODE"] = "1"
         done = subprocess.run([os.path.join(self.tree, tool), *arguments], cwd=self.tree, env=environment,
                               stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
         after = snapshot(self.tree)
