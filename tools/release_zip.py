@@ -2,9 +2,8 @@
 """Packs the release zip and its SHA256SUMS from the given files, the same bytes
 on every machine: entries in the order given, each dated at the release's time
 (SOURCE_DATE_EPOCH, in UTC) with fixed permissions, whatever the files' own
-times, the time zone or the umask.
-
-    release_zip.py ZIP EPOCH FILE...
+times, the time zone or the umask. SHA256SUMS, beside the zip, lists the zip
+and the files given with --listed (BUILDINFO, the detached signature).
 """
 import argparse
 import hashlib
@@ -18,6 +17,8 @@ def main():
     parser.add_argument("archive", metavar="ZIP", help="the zip to write; SHA256SUMS is written beside it")
     parser.add_argument("epoch", metavar="EPOCH", type=int, help="the release's time, in seconds since 1970")
     parser.add_argument("files", metavar="FILE", nargs="+", help="the files to pack, in this order")
+    parser.add_argument("--listed", metavar="FILE", action="append", default=[],
+                        help="a file beside the zip that SHA256SUMS lists too")
     arguments = parser.parse_args()
     archive, epoch, files = arguments.archive, arguments.epoch, arguments.files
     stamp = time.gmtime(max(epoch, 315532800))[:6]  # a zip cannot date anything before 1980
@@ -31,10 +32,10 @@ def main():
             with open(path, "rb") as data:
                 release.writestr(entry, data.read(), compresslevel=9)
     os.replace(archive + ".new", archive)
-    with open(archive, "rb") as data:
-        digest = hashlib.sha256(data.read()).hexdigest()
     with open(os.path.join(os.path.dirname(archive), "SHA256SUMS"), "w", newline="\n") as sums:
-        sums.write(f"{digest}  {os.path.basename(archive)}\n")
+        for path in [archive, *arguments.listed]:
+            with open(path, "rb") as data:
+                sums.write(f"{hashlib.sha256(data.read()).hexdigest()}  {os.path.basename(path)}\n")
 
 
 if __name__ == "__main__":

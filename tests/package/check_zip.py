@@ -33,10 +33,20 @@ if names != expected:
 
 with open(os.path.join(build, "SHA256SUMS")) as sums:
     listed = sums.read()
-with open(archive, "rb") as data:
-    digest = hashlib.sha256(data.read()).hexdigest()
-if listed != f"{digest}  {os.path.basename(archive)}\n":
-    sys.exit(f"SHA256SUMS says {listed!r}; the zip's sum is {digest}")
+expected = ""
+for path in (archive, os.path.join(build, "BUILDINFO")):
+    with open(path, "rb") as data:
+        expected += f"{hashlib.sha256(data.read()).hexdigest()}  {os.path.basename(path)}\n"
+if listed != expected:
+    sys.exit(f"SHA256SUMS says {listed!r}, not {expected!r}")
+with open(os.path.join(build, "BUILDINFO")) as info:
+    recorded = info.read()
+with open(os.path.join(build, "generated", "source-commit")) as commit:
+    source_commit = commit.read().strip()
+for needed in (f"Commit: {source_commit}\n", "\n g++-mingw-w64-i686-posix ", "\n binutils-mingw-w64-i686 ",
+               "\n mingw-w64-i686-dev ", "\n cmake ", "\n python3 "):
+    if needed not in recorded:
+        sys.exit(f"BUILDINFO lacks {needed.strip()!r}:\n{recorded}")
 
 
 

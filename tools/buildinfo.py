@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Writes BUILDINFO, the record of what a release was built from and with: the
+commit, the Debian release, and the exact versions of the Debian packages that
+shape the release's bytes (the MinGW-w64 compiler, binutils, runtime headers
+and libraries, CMake, Python with its zlib and pefile, osslsigncode when
+signed). Two builds of one commit on one release write the same file, so a
+rebuild that differs from a release can be told apart: another toolchain, or
+another program. tools/check-release compares them.
+
+The file is rewritten only when its text changes.
+"""
+import argparse
+import os
+import subprocess
+import sys
+
+# The packages whose versions decide the release's bytes.
+PACKAGES = ("gcc-mingw-w64-i686-posix", "g++-mingw-w64-i686-posix", "gcc-mingw-w64-i686-posix-runtime",
+            "gcc-mingw-w64-base", "binutils-mingw-w64-i686", "mingw-w64-common", "mingw-w64-i686-dev", "cmake",
+            "python3", "zlib1g", "python3-pefile")
+SIGNING_PACKAGES = ("osslsigncode",)
+
+
+def debian_release():
+    """This system's release as BUILDINFO names it, say "12 (bookworm)"."""
+    fields = {}
+    with open("/etc/os-release") as release:
+        for line in release:
+            key, _, value = line.strip().partition("=")
+            fields[key] = value.strip('"')
+    return f"{fields.get('VERSION_ID', '?')} ({fields.get('VERSION_CODENAME', '?')})"
+
+
+def package_versions(names):
+    """{package: version} of those installed; a package that is not installed is left out."""
+    done = subprocess.run(["dpkg-query", "-W", "-f", "${Package} ${Version} ${db:Status-Status}\\n", *names],
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    versions = {}
+    for line in done.stdout.splitlines():
+        package, version, status = line.split(" ", 2)
+        if status == "installed":
+            versions[package.split(":")[0]] = version
+    return versions
+
+
+def text(commit, version, signed):
+    names = PACKAGES + (SIGNING_PACKAGES if signed else ())
+    versions = package_versions(names)
+    lines = ["Source: Brennik", f"Version: {version}", f"Commit: {commit}", f"Debian: {debian_release()}",
+             f"Signed: {'yes' if signed else 'no'}", "Packages:"]
+    # A package of these that a release does not have (their names differ a little
+    # between Debian releases) is left out.
+    lines += [f" {name} {versions[name]}" for name in names if name in versions]
+    return "\n".join(lines) + "\n"
+
+
+def read(path):
+    """A BUILDINFO as ({field: value}, {package: version})."""
+    fields, packages = {}, {}
+    with open(path) as info:
+        for line in info:
+            if line.startswith(" "):
+                name, _, version = line.strip().partition(" ")
+                packages[name] = version
+            elif ":" in line:
+                key, _, value = line.partition(":")
+                fields[key] = value.strip()
+    return fields, packages
+
+
+def write(path, commit, version, signed):
+    """Writes BUILDINFO at path unless it already holds that text."""
+    new = text(commit, version, signed)
+    if os.path.exists(path):
+        with open(path) as old:
+            if old.read() == new:
+                return
+    with open(path, "w", newline="\n") as out:
+        out.write(new)
+
+
+def main():
+    parser = argparse.ArgumentParser(prog="buildinfo.py", description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("commit", metavar="COMMIT", help="the commit the release is built from")
+    parser.add_argument("version", metavar="VERSION", help="Brennik's version, say 2.0.0")
+    parser.add_argument("output", metavar="BUILDINFO", help="the file to write")
+    parser.add_argument("--signed", action="store_true", help="the release is signed: record osslsigncode too")
+    arguments = parser.parse_args()
+    write(arguments.output, arguments.commit, arguments.version, arguments.signed)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
