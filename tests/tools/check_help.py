@@ -24,7 +24,9 @@ UNKNOWN_OPTION = {
 WRONG_ARGUMENTS = {
     "tools/test": [["nostage"], ["e2e", "NoSuchTest"], ["--list", "core"]],
     "tools/build": [["nosuchpart"], ["native", "win32"]],
-    "tools/fresh-machine": [["sid"]],
+    "tools/fresh-machine": [["sid"], ["--output", "/no/such/folder"]],
+    "tools/check-release": [["one.zip", "two.zip"]],
+    "tools/buildinfo.py": [["commit-only"]],
     "tools/wine-run": [[]],
     "tools/wine-isolated": [["only-a-template"]],
     "tools/make_art.py": [["one", "two"]],
