@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""A signed and an unsigned release, made by tools/release in a clone, checked as
+a user would check them: the signed exe verifies against the throwaway
+certificate that signed it and starts its window under Wine; SHA256SUMS covers
+the zip, BUILDINFO and the signature; tools/check-release confirms both zips
+against a rebuild, and refuses a zip whose exe was changed by one byte and a
+zip whose exe carries the signature of another build.
+
+    check_signing.py SOURCE_DIR BUILD_DIR PROBE
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+from working_tree import clone_working_tree
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+ZIP = "Brennik-2.0-win32.zip"
+FAILURES = []
+
+
+def check(condition, what):
+    print(f"{'ok' if condition else 'FAILED'}: {what}", flush=True)
+    if not condition:
+        FAILURES.append(what)
+
+
+def release(clone, into, environment):
+    """tools/release in the clone, its files copied into the folder into, as a download would hold them."""
+    subprocess.run([os.path.join(clone, "tools", "release")], cwd=clone, env=environment, check=True,
+                   stdout=subprocess.DEVNULL)
+    os.makedirs(into)
+    built = os.path.join(clone, "build", "win32")
+    for name in (ZIP, "BUILDINFO", "SHA256SUMS", "Brennik.exe.sig"):
+        if os.path.exists(os.path.join(built, name)):
+            shutil.copy(os.path.join(built, name), into)
+
+
+def zipped_exe(folder):
+    with zipfile.ZipFile(os.path.join(folder, ZIP)) as archive:
+        return archive.read("Brennik.exe")
+
+
+def replace_exe(source_folder, target_folder, program):
+    """A copy of a release folder whose zip holds another Brennik.exe."""
+    shutil.copytree(source_folder, target_folder)
+    with zipfile.ZipFile(os.path.join(source_folder, ZIP)) as old, \
+            zipfile.ZipFile(os.path.join(target_folder, ZIP), "w", zipfile.ZIP_DEFLATED) as new:
+        for entry in old.infolist():
+            new.writestr(entry, program if entry.filename == "Brennik.exe" else old.read(entry))
+
+
+def check_release(clone, folder):
+    done = subprocess.run([os.path.join(clone, "tools", "check-release"), os.path.join(folder, ZIP)],
+                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    print("  " + done.stdout.strip().replace("\n", "\n  "))
+    return done.returncode, done.stdout
+
+
+def starts_under_wine(exe, probe, build):
+    """Whether the exe shows its main window in a Wine session of its own and closes with 0."""
+    script = ("import sys; sys.path.insert(0, sys.argv[3]); from desktop import Probe, start_brennik\n"
+              "process, window = start_brennik(Probe(sys.argv[2]), sys.argv[1]); window.close()\n"
+              "sys.exit(process.wait(20))")
+    return subprocess.run([os.path.join(ROOT, "tools", "wine-isolated"), os.path.join(build, "wineprefix"),
+                           os.path.join(build, "signing-prefix"), sys.executable, "-c", script, exe, probe,
+                           os.path.join(ROOT, "tests", "e2e")], stdin=subprocess.DEVNULL, timeout=300).returncode == 0
+
+
+def main():
+    source, build, probe = sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3])
+    place = os.path.join(build, "signing")
+    shutil.rmtree(place, ignore_errors=True)
+    clone = os.path.join(place, "brennik")
+    clone_working_tree(source, clone)
+    keys = tempfile.mkdtemp()  # the key never lies in a build tree
+    try:
+        key, certificate = os.path.join(keys, "key.pem"), os.path.join(keys, "cert.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out",
+                        certificate, "-days", "2", "-subj", "/CN=Brennik throwaway test signer"], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        environment = {name: value for name, value in os.environ.items() if not name.startswith("BRENNIK_SIGN_")}
+        signed, unsigned = os.path.join(place, "signed"), os.path.join(place, "unsigned")
+        release(clone, signed, dict(environment, BRENNIK_SIGN_KEY=key, BRENNIK_SIGN_CERT=certificate))
+        release(clone, unsigned, environment)
+
+        exe = os.path.join(place, "Brennik.exe")
+        with open(exe, "wb") as out:
+            out.write(zipped_exe(signed))
+        verified = subprocess.run(["osslsigncode", "verify", "-CAfile", certificate, "-in", exe],
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        check(verified.returncode == 0 and "Signature verification: ok" in verified.stdout,
+              "the signed exe verifies against the certificate that signed it")
+        sums = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=signed, stdout=subprocess.PIPE, text=True)
+        check(sums.returncode == 0 and sorted(line.split(":")[0] for line in sums.stdout.splitlines())
+              == sorted([ZIP, "BUILDINFO", "Brennik.exe.sig"]), "SHA256SUMS covers the zip, BUILDINFO and the signature")
+        check(not os.path.exists(os.path.join(unsigned, "Brennik.exe.sig")), "the unsigned release has no signature")
+        key_text = open(key).read().split("-----")[2].strip().splitlines()[1]
+        check(not any(key_text in open(os.path.join(folder, name), errors="replace").read()
+                      for folder in (signed, unsigned) for name in os.listdir(folder)),
+              "no line of the key is in the release")
+        check(starts_under_wine(exe, probe, build), "the signed exe starts its window under Wine and closes with 0")
+
+        for folder, kind in ((signed, "signed"), (unsigned, "unsigned")):
+            code, _ = check_release(clone, folder)
+            check(code == 0, f"tools/check-release accepts the {kind} zip")
+        program = bytearray(zipped_exe(unsigned))
+        program[len(program) // 2] ^= 0x01
+        changed = os.path.join(place, "changed")
+        replace_exe(unsigned, changed, bytes(program))
+        code, said = check_release(clone, changed)
+        check(code == 1 and "is not the rebuild" in said, "tools/check-release refuses an exe changed by one byte")
+        # The signed release's signature attached to that changed build.
+        with open(os.path.join(place, "changed.exe"), "wb") as out:
+            out.write(bytes(program))
+        subprocess.run(["osslsigncode", "attach-signature", "-sigin", os.path.join(signed, "Brennik.exe.sig"),
+                        "-in", os.path.join(place, "changed.exe"), "-out", os.path.join(place, "resigned.exe")],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(os.path.join(place, "resigned.exe"), "rb") as data:
+            replace_exe(signed, os.path.join(place, "resigned"), data.read())
+        code, said = check_release(clone, os.path.join(place, "resigned"))
+        check(code == 1 and "is not the rebuild" in said,
+              "tools/check-release refuses an exe carrying the signature of another build")
+    finally:
+        shutil.rmtree(keys)
+    if FAILURES:
+        return 1
+    shutil.rmtree(place, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
