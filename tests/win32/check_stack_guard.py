@@ -11,10 +11,11 @@ import sys
 
 wine_run, program = sys.argv[1], sys.argv[2]
 failed = False
-# What each overflow must never print: the line after the overflow returns and,
-# for the copy, the line after the copy itself.
-for kind, never in (("stack", ("returned",)), ("fortify", ("copied", "returned"))):
-    done = subprocess.run([wine_run, program, kind], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+# A few bytes past the 8-byte array: enough to break the guard, too few to crash
+# by themselves. What each must never print: the line after the overflow
+# returns and, for the copy, the line after the copy itself.
+for kind, argument, never in (("stack", "16", ("returned",)), ("fortify", "A" * 15, ("copied", "returned"))):
+    done = subprocess.run([wine_run, program, kind, argument], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                           stderr=subprocess.DEVNULL, timeout=120)
     lines = done.stdout.decode("latin-1").split()
     reached = [word for word in never if word in lines]

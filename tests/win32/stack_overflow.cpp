@@ -1,9 +1,15 @@
 // Overflows a stack buffer on purpose, built with Brennik's own flags. Every
 // line it prints after the overflow is a line it should never reach.
 //
-//   stack_overflow stack     writes past an array through a pointer: the stack guard stops it on return
-//   stack_overflow fortify   strcpy into a buffer too small: the fortified copy stops it before it writes
+//   stack_overflow stack COUNT    writes COUNT bytes into an 8-byte array through a pointer:
+//                                 the stack guard stops it on return
+//   stack_overflow fortify TEXT   strcpy of TEXT into an 8-byte array: the fortified copy
+//                                 stops it before it writes
+//
+// Both sizes come from the command line, so that the compiler cannot see the
+// overflow coming and optimise it away.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -16,24 +22,23 @@ __attribute__((noinline)) void Fill(char* to, int count) {
 __attribute__((noinline)) void OverflowThroughPointer(int count) {
     char buffer[8];
     Fill(buffer, count);
-    std::printf("written %c\n", buffer[0]);
+    std::printf("written %.*s\n", count, buffer);
 }
 
 __attribute__((noinline)) void OverflowByCopy(const char* text) {
     char buffer[8];
     std::strcpy(buffer, text);
-    std::printf("copied %u\n", static_cast<unsigned>(std::strlen(buffer)));
+    std::printf("copied %s\n", buffer);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) return 2;
+    if (argc != 3) return 2;
     std::printf("overflowing\n");
     std::fflush(stdout);
-    // A few bytes past the end: enough to break the guard, too few to crash by themselves.
-    if (std::strcmp(argv[1], "stack") == 0) OverflowThroughPointer(11);
-    else if (std::strcmp(argv[1], "fortify") == 0) OverflowByCopy(argc > 5 ? argv[0] : "AAAAAAAAAA");
+    if (std::strcmp(argv[1], "stack") == 0) OverflowThroughPointer(std::atoi(argv[2]));
+    else if (std::strcmp(argv[1], "fortify") == 0) OverflowByCopy(argv[2]);
     else return 2;
     std::printf("returned\n");
     return 0;
