@@ -20,6 +20,8 @@ SOURCE = None
 UNKNOWN_OPTION = {
     "tools/delay_imports.py": ["nm", "program"],
     "tools/release_zip.py": ["out.zip", "0", "file"],
+    "tools/check-release": ["some.zip"],
+    "tools/buildinfo.py": ["commit", "2.0.0", "BUILDINFO"],
 }
 WRONG_ARGUMENTS = {
     "tools/test": [["nostage"], ["e2e", "NoSuchTest"], ["--list", "core"]],
