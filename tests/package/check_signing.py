@@ -3,8 +3,9 @@
 a user would check them: the signed exe verifies against the throwaway
 certificate that signed it and starts its window under Wine; SHA256SUMS covers
 the zip, BUILDINFO and the signature; tools/check-release confirms both zips
-against a rebuild, and refuses a zip whose exe was changed by one byte and a
-zip whose exe carries the signature of another build.
+against a rebuild, and refuses a zip whose exe was changed by one byte, a zip
+whose exe carries the signature of another build, and a zip whose guide was
+changed.
 
     check_signing.py SOURCE_DIR BUILD_DIR PROBE
 """
@@ -44,13 +45,13 @@ def zipped_exe(folder):
         return archive.read("Brennik.exe")
 
 
-def replace_exe(source_folder, target_folder, program):
-    """A copy of a release folder whose zip holds another Brennik.exe."""
+def replace_entry(source_folder, target_folder, name, data):
+    """A copy of a release folder whose zip holds other bytes for the entry name."""
     shutil.copytree(source_folder, target_folder)
     with zipfile.ZipFile(os.path.join(source_folder, ZIP)) as old, \
             zipfile.ZipFile(os.path.join(target_folder, ZIP), "w", zipfile.ZIP_DEFLATED) as new:
         for entry in old.infolist():
-            new.writestr(entry, program if entry.filename == "Brennik.exe" else old.read(entry))
+            new.writestr(entry, data if entry.filename == name else old.read(entry))
 
 
 def check_release(clone, folder):
@@ -110,7 +111,7 @@ def main():
         program = bytearray(zipped_exe(unsigned))
         program[len(program) // 2] ^= 0x01
         changed = os.path.join(place, "changed")
-        replace_exe(unsigned, changed, bytes(program))
+        replace_entry(unsigned, changed, "Brennik.exe", bytes(program))
         code, said = check_release(clone, changed)
         check(code == 1 and "is not the rebuild" in said, "tools/check-release refuses an exe changed by one byte")
         # The signed release's signature attached to that changed build.
@@ -120,10 +121,16 @@ def main():
                         "-in", os.path.join(place, "changed.exe"), "-out", os.path.join(place, "resigned.exe")],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         with open(os.path.join(place, "resigned.exe"), "rb") as data:
-            replace_exe(signed, os.path.join(place, "resigned"), data.read())
+            replace_entry(signed, os.path.join(place, "resigned"), "Brennik.exe", data.read())
         code, said = check_release(clone, os.path.join(place, "resigned"))
         check(code == 1 and "is not the rebuild" in said,
               "tools/check-release refuses an exe carrying the signature of another build")
+        with zipfile.ZipFile(os.path.join(unsigned, ZIP)) as archive:
+            guide = archive.read("BrennikDocumentationV2.txt")
+        replace_entry(unsigned, os.path.join(place, "guide"), "BrennikDocumentationV2.txt", guide + b"\r\n")
+        code, said = check_release(clone, os.path.join(place, "guide"))
+        check(code == 1 and "BrennikDocumentationV2.txt is not the one" in said,
+              "tools/check-release refuses a zip whose guide was changed")
     finally:
         shutil.rmtree(keys)
     if FAILURES:
