@@ -54,7 +54,9 @@ TEST_P(KeplerGuard, EndsAndSolvesWhereverTheAnswerIsFinite) {
         EXPECT_LE(ResidualInUlps(c.e, c.M, solution.E), 4.0) << solution.E;
     }
     EXPECT_LE(solution.newtonSteps, c.mostSteps);
-    if (c.ending != Ending::kEither) EXPECT_EQ(solution.bisected, c.ending == Ending::kBisection);
+    if (c.ending != Ending::kEither) {
+        EXPECT_EQ(solution.bisected, c.ending == Ending::kBisection);
+    }
 }
 
 const long kFewSteps = 10;
