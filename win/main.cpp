@@ -29,7 +29,7 @@ __attribute__((constructor(101))) void RestrictDllSearchToSystemFolder() {
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow) {
     Gdiplus::GdiplusStartupInput gdiplusStartupInput;
-    ULONG_PTR gdiplusToken;
+    ULONG_PTR gdiplusToken = 0;  // what shutting down takes back even if starting GDI+ failed and wrote nothing
     Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusStartupInput, NULL);
 
     if (!RegisterMainWindowClass(hInstance)) {

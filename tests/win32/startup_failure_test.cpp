@@ -1,7 +1,8 @@
 // WinMain's start-up failures, made to happen in this process: a class of the
 // same name registered first makes the registration fail, a CBT hook that
-// vetoes the main window makes its creation fail, and a GetMessageA that fails
-// at once ends the message loop before it has seen a message.
+// vetoes the main window makes its creation fail, a GetMessageA that fails at
+// once ends the message loop before it has seen a message, and a GdiplusStartup
+// that fails writes no token.
 #include <windows.h>
 
 #include <atomic>
@@ -12,10 +13,14 @@
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow);
 
-// The import entry through which WinMain calls GetMessageA.
+// The import entries through which WinMain calls GetMessageA and GDI+.
 extern "C" {
 typedef BOOL(WINAPI* GetMessageFunction)(LPMSG, HWND, UINT, UINT);
 extern GetMessageFunction importedGetMessageA __asm__("__imp__GetMessageA@16");
+typedef int(WINAPI* GdiplusStartupFunction)(ULONG_PTR*, const void*, void*);
+extern GdiplusStartupFunction importedGdiplusStartup __asm__("__imp__GdiplusStartup@12");
+typedef void(WINAPI* GdiplusShutdownFunction)(ULONG_PTR);
+extern GdiplusShutdownFunction importedGdiplusShutdown __asm__("__imp__GdiplusShutdown@4");
 }
 
 namespace {
@@ -127,11 +132,15 @@ TEST(StartupFailure, WindowCreationFails) {
 
 BOOL WINAPI FailingGetMessage(LPMSG, HWND, UINT, UINT) { return -1; }
 
-void ReplaceGetMessage(GetMessageFunction replacement) {
+// Points an import entry elsewhere; gives back where it pointed.
+template <typename Function>
+Function ReplaceImport(Function& entry, Function replacement) {
+    const Function previous = entry;
     DWORD protection;
-    VirtualProtect(&importedGetMessageA, sizeof importedGetMessageA, PAGE_READWRITE, &protection);
-    importedGetMessageA = replacement;
-    VirtualProtect(&importedGetMessageA, sizeof importedGetMessageA, protection, &protection);
+    VirtualProtect(&entry, sizeof entry, PAGE_READWRITE, &protection);
+    entry = replacement;
+    VirtualProtect(&entry, sizeof entry, protection, &protection);
+    return previous;
 }
 
 // Fills the stack where WinMain's frame will lie, so that a result it never
@@ -142,18 +151,48 @@ void DirtyTheStack() {
 }
 
 TEST(StartupFailure, MessageLoopThatCannotStartEndsWithZero) {
-    const GetMessageFunction realGetMessage = importedGetMessageA;
-    ReplaceGetMessage(FailingGetMessage);
+    const GetMessageFunction realGetMessage = ReplaceImport(importedGetMessageA, &FailingGetMessage);
     HINSTANCE instance = GetModuleHandleA(NULL);
     LPSTR commandLine = GetCommandLineA();
     DirtyTheStack();  // the last call before WinMain, so nothing else lies there
     const int exitCode = WinMain(instance, NULL, commandLine, SW_SHOWNORMAL);
-    ReplaceGetMessage(realGetMessage);
+    ReplaceImport(importedGetMessageA, realGetMessage);
     if (HWND main = FindWindowA("myWindowClass", NULL)) DestroyWindow(main);
     MSG msg;
     while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {}
     UnregisterClassA("myWindowClass", GetModuleHandleA(NULL));
     EXPECT_EQ(exitCode, 0);
+}
+
+// A GdiplusStartup that fails (status 1, GenericError) and writes no token.
+int WINAPI FailingGdiplusStartup(ULONG_PTR*, const void*, void*) { return 1; }
+
+ULONG_PTR tokenShutDown = 1;
+void WINAPI RecordingGdiplusShutdown(ULONG_PTR token) { tokenShutDown = token; }
+
+// The start-up status is not examined, so WinMain shuts GDI+ down with its token
+// even when starting failed; the token must then be a value it set, not whatever
+// lay on the stack.
+TEST(StartupFailure, GdiplusThatFailedToStartIsShutDownWithAZeroToken) {
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = AnyWindow;
+    wc.hInstance = GetModuleHandleA(NULL);
+    wc.lpszClassName = "myWindowClass";
+    ASSERT_NE(RegisterClassExA(&wc), 0);  // so WinMain ends soon after starting GDI+
+    const GdiplusStartupFunction realStartup = ReplaceImport(importedGdiplusStartup, &FailingGdiplusStartup);
+    const GdiplusShutdownFunction realShutdown = ReplaceImport(importedGdiplusShutdown, &RecordingGdiplusShutdown);
+    ErrorBoxWatcher watcher;
+    HINSTANCE instance = GetModuleHandleA(NULL);
+    LPSTR commandLine = GetCommandLineA();
+    DirtyTheStack();
+    const int exitCode = WinMain(instance, NULL, commandLine, SW_SHOWNORMAL);
+    watcher.Stop();
+    ReplaceImport(importedGdiplusStartup, realStartup);
+    ReplaceImport(importedGdiplusShutdown, realShutdown);
+    UnregisterClassA("myWindowClass", GetModuleHandleA(NULL));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(tokenShutDown, 0u);
 }
 
 }  // namespace
