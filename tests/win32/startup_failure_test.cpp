@@ -108,13 +108,18 @@ void ExpectOneUnownedErrorBox(const Outcome& outcome, const char* text) {
     EXPECT_TRUE(outcome.seen.hadIcon);
 }
 
-TEST(StartupFailure, ClassRegistrationFails) {
+// A class of the main window's name registered first, so that WinMain's own registration fails.
+ATOM RegisterClassAhead() {
     WNDCLASSEXA wc = {};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = AnyWindow;
     wc.hInstance = GetModuleHandleA(NULL);
     wc.lpszClassName = "myWindowClass";
-    ASSERT_NE(RegisterClassExA(&wc), 0);
+    return RegisterClassExA(&wc);
+}
+
+TEST(StartupFailure, ClassRegistrationFails) {
+    ASSERT_NE(RegisterClassAhead(), 0);
     const Outcome outcome = RunWinMain();
     UnregisterClassA("myWindowClass", GetModuleHandleA(NULL));
     ExpectOneUnownedErrorBox(outcome, "Window creation Failed!");
@@ -174,12 +179,7 @@ void WINAPI RecordingGdiplusShutdown(ULONG_PTR token) { tokenShutDown = token; }
 // even when starting failed; the token must then be a value it set, not whatever
 // lay on the stack.
 TEST(StartupFailure, GdiplusThatFailedToStartIsShutDownWithAZeroToken) {
-    WNDCLASSEXA wc = {};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = AnyWindow;
-    wc.hInstance = GetModuleHandleA(NULL);
-    wc.lpszClassName = "myWindowClass";
-    ASSERT_NE(RegisterClassExA(&wc), 0);  // so WinMain ends soon after starting GDI+
+    ASSERT_NE(RegisterClassAhead(), 0);  // so WinMain ends soon after starting GDI+
     const GdiplusStartupFunction realStartup = ReplaceImport(importedGdiplusStartup, &FailingGdiplusStartup);
     const GdiplusShutdownFunction realShutdown = ReplaceImport(importedGdiplusShutdown, &RecordingGdiplusShutdown);
     ErrorBoxWatcher watcher;
