@@ -71,6 +71,57 @@ def starts_under_wine(exe, probe, build):
                            os.path.join(ROOT, "tests", "e2e")], stdin=subprocess.DEVNULL, timeout=300).returncode == 0
 
 
+def check_signed_release(signed, unsigned, certificate, key, probe, build, place):
+    """The signed release as a user receives it: the signature, the sums, no key, and a program that starts."""
+    exe = os.path.join(place, "Brennik.exe")
+    with open(exe, "wb") as out:
+        out.write(zipped_exe(signed))
+    verified = subprocess.run(["osslsigncode", "verify", "-CAfile", certificate, "-in", exe],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    check(verified.returncode == 0 and "Signature verification: ok" in verified.stdout,
+          "the signed exe verifies against the certificate that signed it")
+    sums = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=signed, stdout=subprocess.PIPE, text=True)
+    check(sums.returncode == 0 and sorted(line.split(":")[0] for line in sums.stdout.splitlines())
+          == sorted([ZIP, "BUILDINFO", "Brennik.exe.sig"]), "SHA256SUMS covers the zip, BUILDINFO and the signature")
+    check(not os.path.exists(os.path.join(unsigned, "Brennik.exe.sig")), "the unsigned release has no signature")
+    with open(key) as pem:
+        key_line = pem.read().split("-----")[2].strip().splitlines()[1]
+    check(not any(key_line in open(os.path.join(folder, name), errors="replace").read()
+                  for folder in (signed, unsigned) for name in os.listdir(folder)),
+          "no line of the key is in the release")
+    check(starts_under_wine(exe, probe, build), "the signed exe starts its window under Wine and closes with 0")
+
+
+def check_against_rebuilds(clone, signed, unsigned, place):
+    """tools/check-release on both releases, and on three that are not what their commit gives."""
+    for folder, kind in ((signed, "signed"), (unsigned, "unsigned")):
+        code, _ = check_release(clone, folder)
+        check(code == 0, f"tools/check-release accepts the {kind} zip")
+    program = bytearray(zipped_exe(unsigned))
+    program[len(program) // 2] ^= 0x01
+    changed = os.path.join(place, "changed")
+    replace_entry(unsigned, changed, "Brennik.exe", bytes(program))
+    code, said = check_release(clone, changed)
+    check(code == 1 and "is not the rebuild" in said, "tools/check-release refuses an exe changed by one byte")
+    # The signed release's signature attached to that changed build.
+    with open(os.path.join(place, "changed.exe"), "wb") as out:
+        out.write(bytes(program))
+    subprocess.run(["osslsigncode", "attach-signature", "-sigin", os.path.join(signed, "Brennik.exe.sig"),
+                    "-in", os.path.join(place, "changed.exe"), "-out", os.path.join(place, "resigned.exe")],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(os.path.join(place, "resigned.exe"), "rb") as data:
+        replace_entry(signed, os.path.join(place, "resigned"), "Brennik.exe", data.read())
+    code, said = check_release(clone, os.path.join(place, "resigned"))
+    check(code == 1 and "is not the rebuild" in said,
+          "tools/check-release refuses an exe carrying the signature of another build")
+    with zipfile.ZipFile(os.path.join(unsigned, ZIP)) as archive:
+        guide = archive.read("BrennikDocumentationV2.txt")
+    replace_entry(unsigned, os.path.join(place, "guide"), "BrennikDocumentationV2.txt", guide + b"\r\n")
+    code, said = check_release(clone, os.path.join(place, "guide"))
+    check(code == 1 and "BrennikDocumentationV2.txt is not the one" in said,
+          "tools/check-release refuses a zip whose guide was changed")
+
+
 def main():
     source, build, probe = sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3])
     place = os.path.join(build, "signing")
@@ -87,57 +138,14 @@ def main():
         signed, unsigned = os.path.join(place, "signed"), os.path.join(place, "unsigned")
         release(clone, signed, dict(environment, BRENNIK_SIGN_KEY=key, BRENNIK_SIGN_CERT=certificate))
         release(clone, unsigned, environment)
-
-        exe = os.path.join(place, "Brennik.exe")
-        with open(exe, "wb") as out:
-            out.write(zipped_exe(signed))
-        verified = subprocess.run(["osslsigncode", "verify", "-CAfile", certificate, "-in", exe],
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        check(verified.returncode == 0 and "Signature verification: ok" in verified.stdout,
-              "the signed exe verifies against the certificate that signed it")
-        sums = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=signed, stdout=subprocess.PIPE, text=True)
-        check(sums.returncode == 0 and sorted(line.split(":")[0] for line in sums.stdout.splitlines())
-              == sorted([ZIP, "BUILDINFO", "Brennik.exe.sig"]), "SHA256SUMS covers the zip, BUILDINFO and the signature")
-        check(not os.path.exists(os.path.join(unsigned, "Brennik.exe.sig")), "the unsigned release has no signature")
-        key_text = open(key).read().split("-----")[2].strip().splitlines()[1]
-        check(not any(key_text in open(os.path.join(folder, name), errors="replace").read()
-                      for folder in (signed, unsigned) for name in os.listdir(folder)),
-              "no line of the key is in the release")
-        check(starts_under_wine(exe, probe, build), "the signed exe starts its window under Wine and closes with 0")
-
-        for folder, kind in ((signed, "signed"), (unsigned, "unsigned")):
-            code, _ = check_release(clone, folder)
-            check(code == 0, f"tools/check-release accepts the {kind} zip")
-        program = bytearray(zipped_exe(unsigned))
-        program[len(program) // 2] ^= 0x01
-        changed = os.path.join(place, "changed")
-        replace_entry(unsigned, changed, "Brennik.exe", bytes(program))
-        code, said = check_release(clone, changed)
-        check(code == 1 and "is not the rebuild" in said, "tools/check-release refuses an exe changed by one byte")
-        # The signed release's signature attached to that changed build.
-        with open(os.path.join(place, "changed.exe"), "wb") as out:
-            out.write(bytes(program))
-        subprocess.run(["osslsigncode", "attach-signature", "-sigin", os.path.join(signed, "Brennik.exe.sig"),
-                        "-in", os.path.join(place, "changed.exe"), "-out", os.path.join(place, "resigned.exe")],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        with open(os.path.join(place, "resigned.exe"), "rb") as data:
-            replace_entry(signed, os.path.join(place, "resigned"), "Brennik.exe", data.read())
-        code, said = check_release(clone, os.path.join(place, "resigned"))
-        check(code == 1 and "is not the rebuild" in said,
-              "tools/check-release refuses an exe carrying the signature of another build")
-        with zipfile.ZipFile(os.path.join(unsigned, ZIP)) as archive:
-            guide = archive.read("BrennikDocumentationV2.txt")
-        replace_entry(unsigned, os.path.join(place, "guide"), "BrennikDocumentationV2.txt", guide + b"\r\n")
-        code, said = check_release(clone, os.path.join(place, "guide"))
-        check(code == 1 and "BrennikDocumentationV2.txt is not the one" in said,
-              "tools/check-release refuses a zip whose guide was changed")
+        check_signed_release(signed, unsigned, certificate, key, probe, build, place)
     finally:
         shutil.rmtree(keys)
+    check_against_rebuilds(clone, signed, unsigned, place)
     if FAILURES:
         return 1
     shutil.rmtree(place, ignore_errors=True)
     return 0
-
 
 if __name__ == "__main__":
     sys.exit(main())
