@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include "win/dll_search.h"
 #include "win/window.h"
 
 namespace {
@@ -17,15 +18,18 @@ void ReportStartupFailure(const char* text) { MessageBoxA(NULL, text, "Error!", 
 // 7 without their 2011 update lack the call; there, at least not the current folder.
 // It runs before every other static initialiser, since the start-up placement's
 // first GetSystemMetrics already loads the display driver and the theme DLL.
-__attribute__((constructor(101))) void RestrictDllSearchToSystemFolder() {
-    typedef BOOL(WINAPI * SetDefaultDllDirectoriesCall)(DWORD);
-    const SetDefaultDllDirectoriesCall setDefaultDllDirectories = reinterpret_cast<SetDefaultDllDirectoriesCall>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories")));
-    if (setDefaultDllDirectories == NULL || !setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32))
-        SetDllDirectoryA("");
+__attribute__((constructor(101))) void RestrictDllSearchBeforeAnythingLoads() {
+    RestrictDllSearch(reinterpret_cast<SetDefaultDllDirectoriesCall>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories"))));
 }
 
 }  // namespace
+
+void RestrictDllSearch(SetDefaultDllDirectoriesCall setDefaultDllDirectories) {
+    // An empty name, not NULL: NULL would put the current folder back into the search.
+    if (setDefaultDllDirectories == NULL || !setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32))
+        SetDllDirectoryA("");
+}
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow) {
     Gdiplus::GdiplusStartupInput gdiplusStartupInput;

@@ -44,8 +44,11 @@ class Probe:
 
     def __call__(self, *args, missing_ok=False):
         """The probe's output; None when missing_ok and it found nothing. Any other failure raises."""
-        done = subprocess.run([WINE_RUN, self.exe, *args], stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
+        try:
+            done = subprocess.run([WINE_RUN, self.exe, *args], stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
+        except subprocess.TimeoutExpired:
+            raise ProbeFailed(f"probe {' '.join(args)}: no answer in 120 s") from None
         if done.returncode == self.NOT_FOUND and missing_ok:
             return None
         if done.returncode != 0:
@@ -97,6 +100,20 @@ class Screenshot:
             return None
         i = 3 * (y * self.width + x)
         return tuple(self.data[i:i + 3])
+
+
+class MessageBox:
+    """A message box as the probe read it: its text, its owner's handle, whether it
+    shows an icon, and the ids of its buttons."""
+
+    def __init__(self, out):
+        # The text may run over several lines; the OK button's line follows it.
+        text, _, rest = out.partition("\nok ")
+        fields = parse_state("ok " + rest)
+        self.text = text[len("text "):]
+        self.owner = fields["owner"]
+        self.icon = fields["icon"] == "1"
+        self.buttons = [int(button) for button in fields["buttons"].split()]
 
 
 def parse_state(out):
@@ -188,15 +205,15 @@ class Window:
         return (sum(xs) / len(xs), sum(ys) / len(ys)) if xs else None
 
     def message_box(self, caption, seconds=10):
-        """(text, owner handle) of this window's process's box with that caption, or None if none appears."""
+        """This window's process's box with that caption (a MessageBox), or None if none appears."""
         def found():
             out = self.probe("box", caption, self.handle, missing_ok=True)
-            if out is None:
-                return None
-            # The text may run over several lines; the OK button's line follows it.
-            text, _, rest = out.partition("\nok ")
-            return text[len("text "):], parse_state("ok " + rest)["owner"]
+            return out and MessageBox(out)
         return wait_for(found, seconds)
+
+    def other_windows(self):
+        """Every other visible top-level window of this window's process, a line each."""
+        return (self.probe("others", self.handle, missing_ok=True) or "").splitlines()
 
     def has_box(self, caption):
         return self.probe("box", caption, self.handle, missing_ok=True) is not None

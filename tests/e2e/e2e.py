@@ -18,7 +18,7 @@ import time
 import unittest
 
 from desktop import (APOGEE_BOX, BLACK, BLUE, LAUNCH, PERIGEE_BOX, ROOT, SPEED_DOWN, SPEED_UP, ZOOM_IN, ZOOM_OUT,
-                     IMAGE_TOOL, Probe, capture_screen, start_brennik, wait_for, xdotool)
+                     IMAGE_TOOL, Probe, capture_screen, parse_state, start_brennik, wait_for, xdotool)
 
 OPTIONS = None
 PROBE = None
@@ -55,6 +55,16 @@ class BrennikTestCase(unittest.TestCase):
     def menu(self, index, downs):
         self.app.menu(self.screenshot(), index, downs)
 
+    def box(self, caption):
+        """The program's box with that caption, which must appear: an OK button alone, owned by the
+        main window; an icon only where asked."""
+        box = self.app.message_box(caption)
+        self.assertIsNotNone(box, f"no {caption!r} box appeared")
+        self.assertEqual(box.owner, self.app.handle, f"the {caption!r} box belongs to the main window")
+        self.assertEqual(box.buttons, [1], f"the {caption!r} box has one button, OK")
+        self.assertFalse(box.icon, f"the {caption!r} box shows no icon")
+        return box
+
     def assert_alive(self):
         if not self.through_launcher:
             self.assertIsNone(self.process.poll(), f"Brennik ended with {self.process.returncode}")
@@ -90,6 +100,11 @@ class Startup(BrennikTestCase):
         state = app.state()
         self.assertEqual(state["title"], "Brennik")
         self.assertEqual(state["zoomed"], "1")
+        # The readouts' column hangs from the right edge of the client area the window
+        # had when it was made at the screen's size: 150 px short of it.
+        left, _, right, _ = (int(v) for v in state["window"].split())
+        frame_width = (right - left) - int(state["client"].split()[2])
+        self.assertEqual(state["place1013"], f"{int(state['screen'].split()[0]) - frame_width - 150} 85")
         self.assertEqual(state["menu"], "1")
         style = int(state["style"], 16)
         self.assertEqual(style & 0x3CA0000, 0x3CA0000)  # caption, system menu, minimise box, maximised, clips children
@@ -155,25 +170,26 @@ class Launching(BrennikTestCase):
     def test_refused_altitudes_show_the_error_and_stop_the_animation(self):
         app = self.start()
         app.launch("0", "0")
-        text, owner = app.message_box("Error")
-        self.assertEqual(text, SURFACE)
-        self.assertEqual(owner, app.handle, "the error box belongs to the main window")
+        self.assertEqual(self.box("Error").text, SURFACE)
         app.key("Return")
         self.assertFalse(app.changing(0.6), "no animation after a refused first launch")
 
         app.launch("1000", "300")
         self.assertTrue(app.changing())
         app.launch("300", "500")
-        text, _ = app.message_box("Error")
-        self.assertEqual(text, ORDER)
+        self.assertEqual(self.box("Error").text, ORDER)
         self.assertTrue(app.changing(), "the animation ticks on behind the error box")
         app.key("Return")
         time.sleep(0.3)
         self.assertFalse(app.changing(0.6), "stopped once the box is dismissed")
+        # The last tick behind the box ran on the refused orbit, 300 by 500 km, and stays shown.
+        altitude, velocity, period, _ = app.readouts()
+        self.assertTrue(300 <= float(altitude) <= 500, altitude)
+        self.assertTrue(7.5 <= float(velocity) <= 7.8, velocity)
+        self.assertEqual(period, "5554")
 
         app.launch("1e400", "300")
-        text, _ = app.message_box("Error")
-        self.assertEqual(text, TOO_LARGE)
+        self.assertEqual(self.box("Error").text, TOO_LARGE)
         app.key("Return")
         self.assertFalse(app.changing(0.6))
 
@@ -224,14 +240,27 @@ class ViewCommands(BrennikTestCase):
         self.assertLess(orbit_rate(), fast / 100)
 
 
+    def test_a_held_arrow_key_pans_with_every_repeat(self):
+        app = self.start()
+        app.launch("1000", "300")
+        time.sleep(0.3)
+        self.assertEqual(app.disc_left_edge(self.screenshot(), 540), 910)
+        xdotool("keydown", "Left")
+        time.sleep(1.5)
+        xdotool("keyup", "Left")
+        time.sleep(0.3)
+        moved = app.disc_left_edge(self.screenshot(), 540) - 910
+        # One press moves 20 px; held for 1.5 s the key repeats a dozen times and more.
+        self.assertGreaterEqual(moved, 200, "the Earth moves with every repeat of the held key")
+        self.assertEqual(moved % 20, 0)
+
+
 class Menu(BrennikTestCase):
     def test_about_shows_while_the_animation_goes_on(self):
         app = self.start()
         app.launch("1000", "300")
         self.menu(1, 1)
-        text, owner = app.message_box("About")
-        self.assertEqual(text, ABOUT)
-        self.assertEqual(owner, app.handle, "the About box belongs to the main window")
+        self.assertEqual(self.box("About").text, ABOUT)
         self.assertTrue(app.changing(), "ticks go on behind the About box")
         app.key("Return")
         self.assertTrue(wait_for(lambda: not app.has_box("About"), 5), "Return dismisses the box")
@@ -246,17 +275,25 @@ class Menu(BrennikTestCase):
             first_line = guide.readline().rstrip("\r\n")
         shown = wait_for(lambda: PROBE("text", notepads[0]).split("\nedit ", 1)[-1].startswith(first_line), 10)
         self.assertTrue(shown, f"the viewer shows {GUIDE}: {PROBE('text', notepads[0])[:200]!r}")
+        viewer = parse_state(PROBE("text", notepads[0]).split("\nedit ", 1)[0])
+        self.assertEqual((viewer["iconic"], viewer["visible"]), ("0", "1"), "the guide opens in a normal window")
 
     def test_documentation_missing_changes_nothing(self):
-        with tempfile.TemporaryDirectory() as elsewhere:
-            app = self.start(cwd=elsewhere)
+        # The shell also looks beside the program, so the program is alone in its
+        # folder and started from another one without the guide.
+        with tempfile.TemporaryDirectory() as alone, tempfile.TemporaryDirectory() as elsewhere:
+            exe = os.path.join(alone, "Brennik.exe")
+            shutil.copy(OPTIONS.exe, exe)
+            app = self.start(cwd=elsewhere, exe=exe)
             app.launch("1000", "300")
             before = app.state()
             self.menu(1, 2)
-            time.sleep(3)  # whatever the shell shows for a missing file is the shell's
+            time.sleep(3)
+            self.assertEqual(app.other_windows(), [], "Brennik shows nothing of its own for a missing guide")
+            self.assertEqual(PROBE.find("Notepad"), [], "no viewer opens")
             after = app.state()
-            for unchanged in ("box1011", "box1012", "title", "zoomed"):
-                self.assertEqual(after[unchanged], before[unchanged])
+            for unchanged in ("box1011", "box1012", "title", "zoomed", "visible", "focus"):
+                self.assertEqual(after[unchanged], before[unchanged], unchanged)
             self.assertTrue(app.changing())
 
     def test_file_exit_ends_the_process_with_zero(self):
@@ -341,12 +378,12 @@ class HostileInput(BrennikTestCase):
     def test_long_and_control_character_texts_and_rapid_clicks(self):
         app = self.start()
         self.paste(app, APOGEE_BOX, b"7" * 100000)
+        # The edit control keeps what its default limit allows (30,000 characters under Wine);
+        # on a slow machine it may still be taking the paste in.
+        self.assertTrue(wait_for(lambda: int(app.state()["length1011"]) >= 30000, 30), "the paste arrives")
         app.set_box(PERIGEE_BOX, "300")
-        # The edit control keeps what its default limit allows (30,000 characters under Wine).
-        self.assertGreaterEqual(int(app.state()["length1011"]), 30000)
         app.click(LAUNCH)
-        text, _ = app.message_box("Error")
-        self.assertEqual(text, TOO_LARGE, "a 100,000-digit altitude is infinite")
+        self.assertEqual(self.box("Error").text, TOO_LARGE, "a 100,000-digit altitude is infinite")
         app.key("Return")
 
         self.paste(app, APOGEE_BOX, b"\x01\x02\x1b5000\x7f\x08")
@@ -355,8 +392,7 @@ class HostileInput(BrennikTestCase):
         if held[:1].isdigit():
             self.assertTrue(app.changing(), f"{held!r} reads as a number and launches")
         else:
-            text, _ = app.message_box("Error")
-            self.assertEqual(text, ORDER, f"{held!r} reads as 0, below the perigee")
+            self.assertEqual(self.box("Error").text, ORDER, f"{held!r} reads as 0, below the perigee")
             app.key("Return")
 
         app.launch("1000", "300")
@@ -369,16 +405,26 @@ class HostileInput(BrennikTestCase):
         app.set_box(PERIGEE_BOX, "0")
         xdotool("mousemove", str(app.origin[0] + LAUNCH[0]), str(app.origin[1] + LAUNCH[1]),
                 "click", "--repeat", "50", "--delay", "15", "1")
-        text, _ = app.message_box("Error")
-        self.assertEqual(text, SURFACE)
+        self.assertEqual(self.box("Error").text, SURFACE)
         app.key("Return")
         self.assertTrue(wait_for(lambda: not app.has_box("Error"), 5), "one box; the other clicks met a disabled window")
         self.assertFalse(app.changing(0.6))
 
 
-# Normal running grows by none (docs/reliability.md); a leak of a hundred
-# bytes a tick grows by about that much.
-SOAK_GROWTH_BYTES_PER_TICK = 64
+# Normal running grows by none once warm (docs/reliability.md); a leak of a few
+# dozen bytes a tick grows by about that much.
+SOAK_GROWTH_BYTES_PER_TICK = 24
+
+
+def growth_per_tick(samples):
+    """Resident growth in bytes a tick from (ticks, KiB) samples: the median of the
+    slopes between samples a quarter of the run apart. Memory is counted in pages,
+    so a slope over a few samples cannot tell a small leak from none, while one over
+    a quarter of the run can; and a one-off step of Wine's heaps lies inside only a
+    quarter of those spans, which the median leaves out."""
+    lag = max(1, len(samples) // 4)
+    return statistics.median((memory - earlier_memory) * 1024 / max(ticks - earlier_ticks, 1)
+                             for (earlier_ticks, earlier_memory), (ticks, memory) in zip(samples, samples[lag:]))
 
 
 class Soak(BrennikTestCase):
@@ -405,9 +451,7 @@ class Soak(BrennikTestCase):
 
         actions = [lambda: app.click(ZOOM_IN), lambda: app.key("Left", "Up"), lambda: app.click(ZOOM_OUT),
                    lambda: app.key("Right", "Down"), self.refused_launch, lambda: app.launch("1000", "300")]
-        # Resident memory after each action. A leak in the tick grows it between
-        # every two samples; Wine's heaps grow in occasional steps of their own,
-        # which the median of the samples' growth leaves out.
+        # Resident memory after each action; growth_per_tick says what it comes to.
         samples, step = [], 0
         while (flown := ticks_flown()) < ticks_wanted:
             samples.append((flown, resident_kib(pid)))
@@ -419,10 +463,10 @@ class Soak(BrennikTestCase):
         samples.append((ticks_flown(), resident_kib(pid)))
         windows_end = PROBE.window_count()
         warm = [sample for sample in samples if sample[0] >= ticks_wanted / 4]  # the heaps warm up first
-        growth = statistics.median((memory - earlier_memory) * 1024 / max(ticks - earlier_ticks, 1)
-                                   for (earlier_ticks, earlier_memory), (ticks, memory) in zip(warm, warm[1:]))
+        growth = growth_per_tick(warm)
         print(f"\nsoak: {samples[-1][0]:.0f} ticks, {step} actions; resident {memory_start} -> {samples[-1][1]} KiB, "
-              f"median growth {growth:.0f} bytes a tick over {len(warm) - 1} intervals once warm; "
+              f"growth {growth:.1f} bytes a tick over {len(warm)} samples once warm "
+              f"({' '.join(f'{ticks:.0f}:{kib}' for ticks, kib in warm)}); "
               f"windows {windows_start} -> {windows_end}; CPU {idle:.3f} s/s idle, {busy:.3f} s/s animating",
               file=sys.stderr)
         self.assertLess(growth, SOAK_GROWTH_BYTES_PER_TICK, "memory stays flat once warm")
@@ -432,8 +476,7 @@ class Soak(BrennikTestCase):
 
     def refused_launch(self):
         self.app.launch("300", "500")
-        text, _ = self.app.message_box("Error")
-        self.assertEqual(text, ORDER)
+        self.assertEqual(self.box("Error").text, ORDER)
         self.app.key("Return")
         self.assertTrue(wait_for(lambda: not self.app.has_box("Error"), 5))
         self.app.launch("1000", "300")

@@ -5,14 +5,19 @@
 //   probe find CLASS            every top-level window of that class: "HWND PID" a line
 //   probe state HWND            that window and its six boxes, one "key value" a line
 //   probe alive HWND            whether that window exists and answers
-//   probe box CAPTION HWND      the text, OK button and owner of HWND's process's box with that caption
-//   probe text HWND             the window's title and the text of its first edit box
+//   probe box CAPTION HWND      the text, OK button, owner, icon and buttons of HWND's process's box
+//                               with that caption
+//   probe others HWND           every other visible top-level window of HWND's process
+//   probe text HWND             the window's title, whether it is minimised, and the text of its
+//                               first edit box
 //   probe close HWND            asks the window to close, and whether it is gone
 //   probe clip FILE             puts the bytes of FILE on the clipboard as text, for pasting
 //   probe windows               how many windows the session has, children included
 //
 // Exit codes: 0 done; 1 nothing found (a box or window that is not there is an
-// answer); 2 wrong arguments; 3 the window is gone or does not answer.
+// answer); 2 wrong arguments; 3 the window is gone or hung. A window is hung as
+// Windows judges it: its thread has read no message for 5 s. One that is only
+// slow to answer (taking in a long paste, say) is waited for.
 #include <windows.h>
 
 #include <cstdio>
@@ -24,7 +29,18 @@ namespace {
 const int kNotFound = 1;
 const int kUsage = 2;
 const int kNoAnswer = 3;
-const UINT kAnswerMilliseconds = 2000;
+const UINT kPollMilliseconds = 500;
+
+// Sends a message and waits for the answer for as long as the window lives and
+// is not hung; false when it is gone or hung.
+bool SendAndWait(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR* result) {
+    for (;;) {
+        if (!IsWindow(window)) return false;
+        if (SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kPollMilliseconds, result))
+            return true;
+        if (IsHungAppWindow(window)) return false;
+    }
+}
 
 HWND ParseHandle(const char* text) {
     char* end = nullptr;
@@ -34,16 +50,13 @@ HWND ParseHandle(const char* text) {
 
 bool Answers(HWND window) {
     DWORD_PTR result = 0;
-    return IsWindow(window) &&
-           SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kAnswerMilliseconds, &result) != 0;
+    return SendAndWait(window, WM_NULL, 0, 0, &result);
 }
 
 bool PrintText(const char* key, HWND window) {
     char text[512] = {};
     DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                             kAnswerMilliseconds, &copied))
-        return false;
+    if (!SendAndWait(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), &copied)) return false;
     std::printf("%s %s\n", key, text);
     return true;
 }
@@ -86,6 +99,7 @@ int State(HWND main) {
                 IsWindowVisible(main) ? 1 : 0, GetMenu(main) ? 1 : 0);
     std::printf("window %ld %ld %ld %ld\n", window.left, window.top, window.right, window.bottom);
     std::printf("client %ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
+    std::printf("screen %d %d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     std::printf("caption %d\nframe %d %d\ncaptionbutton %d\n", GetSystemMetrics(SM_CYCAPTION),
                 GetSystemMetrics(SM_CXDLGFRAME), GetSystemMetrics(SM_CYDLGFRAME), GetSystemMetrics(SM_CXSIZE));
     std::printf("menubar %d\n", GetSystemMetrics(SM_CYMENU));
@@ -95,10 +109,13 @@ int State(HWND main) {
         char key[16];
         std::snprintf(key, sizeof key, "box%d", id);
         DWORD_PTR length = 0;
-        if (!box || !PrintText(key, box) ||
-            !SendMessageTimeoutA(box, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kAnswerMilliseconds, &length))
+        if (!box || !PrintText(key, box) || !SendAndWait(box, WM_GETTEXTLENGTH, 0, 0, &length))
             return kNoAnswer;
         std::printf("length%d %lu\n", id, static_cast<unsigned long>(length));
+        RECT place;
+        GetWindowRect(box, &place);
+        MapWindowPoints(NULL, main, reinterpret_cast<POINT*>(&place), 2);
+        std::printf("place%d %ld %ld\n", id, place.left, place.top);
     }
     GUITHREADINFO info = {};
     info.cbSize = sizeof info;
@@ -127,6 +144,26 @@ BOOL CALLBACK FindBoxOfProcess(HWND window, LPARAM lParam) {
     return TRUE;
 }
 
+struct BoxParts {
+    bool icon;
+    char buttons[64];
+};
+
+BOOL CALLBACK NoteIconAndButtons(HWND child, LPARAM lParam) {
+    BoxParts* parts = reinterpret_cast<BoxParts*>(lParam);
+    char name[32] = {};
+    GetClassNameA(child, name, sizeof name);
+    if (!IsWindowVisible(child)) return TRUE;
+    DWORD_PTR icon = 0;
+    if (lstrcmpiA(name, "Static") == 0 && (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+        SendAndWait(child, STM_GETICON, 0, 0, &icon) && icon)
+        parts->icon = true;
+    const size_t used = std::strlen(parts->buttons);
+    if (lstrcmpiA(name, "Button") == 0 && used + 8 < sizeof parts->buttons)
+        std::snprintf(parts->buttons + used, sizeof parts->buttons - used, " %d", GetDlgCtrlID(child));
+    return TRUE;
+}
+
 int Box(const char* caption, HWND main) {
     if (!Answers(main)) return kNoAnswer;
     BoxSearch search = {caption, 0, NULL};
@@ -139,25 +176,55 @@ int Box(const char* caption, HWND main) {
     std::printf("ok %ld %ld\n", (ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
     std::printf("owner %lx\n",
                 static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(GetWindow(search.found, GW_OWNER))));
+    BoxParts parts = {false, ""};
+    EnumChildWindows(search.found, NoteIconAndButtons, reinterpret_cast<LPARAM>(&parts));
+    std::printf("icon %d\nbuttons%s\n", parts.icon ? 1 : 0, parts.buttons);
     return 0;
+}
+
+struct OthersSearch {
+    HWND main;
+    DWORD pid;
+    int found;
+};
+
+BOOL CALLBACK PrintOtherOfProcess(HWND window, LPARAM lParam) {
+    OthersSearch* search = reinterpret_cast<OthersSearch*>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (window == search->main || pid != search->pid || !IsWindowVisible(window)) return TRUE;
+    char name[64] = {}, title[256] = {};
+    GetClassNameA(window, name, sizeof name);
+    GetWindowTextA(window, title, sizeof title);
+    std::printf("%lx %s %s\n", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(window)), name, title);
+    ++search->found;
+    return TRUE;
+}
+
+int Others(HWND main) {
+    if (!Answers(main)) return kNoAnswer;
+    OthersSearch search = {main, 0, 0};
+    GetWindowThreadProcessId(main, &search.pid);
+    EnumWindows(PrintOtherOfProcess, reinterpret_cast<LPARAM>(&search));
+    return search.found ? 0 : kNotFound;
 }
 
 int Text(HWND window) {
     if (!Answers(window) || !PrintText("title", window)) return kNoAnswer;
+    std::printf("iconic %d\nvisible %d\n", IsIconic(window) ? 1 : 0, IsWindowVisible(window) ? 1 : 0);
     HWND edit = FindWindowExA(window, NULL, "Edit", NULL);
     if (!edit) return kNotFound;
     char text[4096] = {};
     DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                             kAnswerMilliseconds, &copied))
-        return kNoAnswer;
+    if (!SendAndWait(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), &copied)) return kNoAnswer;
     std::printf("edit %s\n", text);
     return 0;
 }
 
 int Close(HWND window) {
     if (!Answers(window)) return kNoAnswer;
-    SendMessageTimeoutA(window, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, kAnswerMilliseconds, NULL);
+    DWORD_PTR result = 0;
+    if (!SendAndWait(window, WM_CLOSE, 0, 0, &result) && IsWindow(window)) return kNoAnswer;
     for (int tries = 0; tries < 50 && IsWindow(window); ++tries) Sleep(100);
     return IsWindow(window) ? kNoAnswer : 0;
 }
@@ -200,7 +267,8 @@ int Windows() {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: probe find CLASS | state HWND | alive HWND | box CAPTION HWND | text HWND | close HWND"
+                 "usage: probe find CLASS | state HWND | alive HWND | box CAPTION HWND | others HWND | text HWND"
+                 " | close HWND"
                  " | clip FILE | windows\n");
     return kUsage;
 }
@@ -218,6 +286,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "state") == 0) return State(window);
     if (std::strcmp(command, "alive") == 0) return Answers(window) ? 0 : kNoAnswer;
     if (std::strcmp(command, "box") == 0) return Box(argv[2], window);
+    if (std::strcmp(command, "others") == 0) return Others(window);
     if (std::strcmp(command, "text") == 0) return Text(window);
     if (std::strcmp(command, "close") == 0) return Close(window);
     return Usage();

@@ -94,16 +94,31 @@ TEST(KeplerGuard, HighEccentricityAnomaliesEndOnTheRoot) {
     EXPECT_GT(bisected, 0) << "the sample should include anomalies Newton cannot finish";
 }
 
-// The worst tick is the Newton steps the guard allows on far-wandering iterates,
-// which are slow under the Windows runtime: this many keeps that tick well
-// inside the 50 ms period (docs/performance.md has the timings).
-TEST(KeplerGuard, WanderingNewtonIsCutOffWithinTheTickBudget) {
-    const long kStepBudget = 4000;
-    long most = 0;
-    for (double e : {0.9999, 0.999999}) {
-        for (int i = 0; i < 20000; ++i) most = std::max(most, SolveKepler(e, i * (6.283185307179586 / 20000)).newtonSteps);
+// Where plain Newton has not ended after the cap's steps, the solver hands over
+// to the bisection then, not a step sooner or later; where it ends within them,
+// the solver keeps its iterate. A cap test removed or moved (before the cycle
+// test, off by one) shows here as a step count that is not plain Newton's.
+TEST(KeplerGuard, TheCapHandsAWanderingIterateToTheBisection) {
+    int cut = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const double M = i * (6.283185307179586 / 20000);
+        double plain;
+        long steps;
+        const bool ended = PlainNewton(0.9999, M, kNewtonStepCap, plain, steps);
+        const KeplerSolution solution = SolveKepler(0.9999, M);
+        if (ended) {
+            ASSERT_FALSE(solution.bisected) << M;
+            ASSERT_EQ(solution.newtonSteps, steps) << M;
+            ASSERT_EQ(solution.E, plain) << M;
+        } else {
+            ASSERT_LE(solution.newtonSteps, kNewtonStepCap) << M;
+            if (!solution.bisected) continue;  // ended early, by the cycle test
+            ++cut;
+            ASSERT_EQ(solution.newtonSteps, kNewtonStepCap) << M;
+            ASSERT_LE(std::fabs(Residual(0.9999, M, solution.E)), 1e-9) << M;
+        }
     }
-    EXPECT_LE(most, kStepBudget);
+    EXPECT_GT(cut, 0) << "the sample should include anomalies that reach the cap";
 }
 
 // Up to e = 0.99 the unguarded iteration always ends by itself, and the guard

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "win/launch.h"
 #include "win/tick.h"
@@ -85,6 +87,18 @@ TEST_F(StandInTest, InputErrorShowsTheBoxBeforeStoppingTheAnimation) {
     ASSERT_NE(kill, calls.end());
     EXPECT_LT(box, kill);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "SetTimer(1102,50)"), 0);
+}
+
+// A refusal stops the animation where it was: what the user was reading stays.
+TEST_F(StandInTest, ARefusalLeavesTheReadoutsAsTheLastTickWroteThem) {
+    TypeAltitudes("1000", "300");
+    LaunchOrbit(hwnd);
+    AdvanceOrbit(hwnd);
+    const std::map<int, std::string> shown = world().boxTexts;
+    TypeAltitudes("300", "500");
+    LaunchOrbit(hwnd);
+    ASSERT_FALSE(world().timerRunning);
+    for (int id : {1013, 1016, 1014, 1015}) EXPECT_EQ(world().boxTexts[id], shown.at(id)) << id;
 }
 
 TEST_F(StandInTest, RelaunchReplacesTheTimerAndKeepsClockAndDot) {

@@ -76,6 +76,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {"978.487", "7.18680", "5864", "0.55883", 900, 517},
                   {"", "", "5864", "0.83824", 979, 488},
                   {"", "", "5864", "1.11766", 991, 573}}},
+        // Behind the error box for apogee 300 and perigee 500 the eccentricity is
+        // negative: the first tick is at the far point, 500 km up, on the right.
+        TickCase{"PerigeeAboveApogee", 300, 500, 0.05, {{"500.000", "7.55624", "5554", "0.00001", 1008, 535}}},
+        // 24 and 37 speed-ups: a hundred and a million orbits in one tick, where the
+        // last digit of the turn factor (and at a million, of mu) shows in the readouts.
+        // These three rows were worked out apart from this code, the formulas in
+        // plain double arithmetic with the C library's maths.
+        TickCase{"AHundredOrbitsOn", 1000, 300, 0.05 * 16777216.0,
+                 {{"327.142", "7.88521", "5864", "143.06001", 1003, 556}}},
+        TickCase{"AMillionOrbitsOn", 1000, 300, 0.05 * 137438953472.0,
+                 {{"622.062", "7.56093", "5864", "1171947.64139", 956, 481}}},
         // Altitudes a refused launch leaves behind while its error box is open
         // still tick to defined texts; a position that is not a number stays.
         TickCase{"InfiniteApogee", INFINITY, 300, 0.05, {{"nan", "nan", "inf", "0.00000", 1110, 535}}},

@@ -2,6 +2,7 @@
 // and the window class that the program registers with them.
 #include <windows.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "res/resource.h"
+#include "tests/win32/win32_fixture.h"
 #include "win/window.h"
 
 namespace {
@@ -93,14 +95,22 @@ TEST(Resources, IconIsOne16By16ImageOf16Colours) {
     EXPECT_EQ(*reinterpret_cast<const WORD*>(entry + 6), 4) << "4 bits per pixel";
 }
 
-// The class that WinMain registers shows the program's own icon, large and
-// small, and its crosshair over the canvas. LoadIconA and LoadCursorA hand out
-// one shared handle per resource, so the class's handles must be those.
-TEST(Resources, MainWindowClassCarriesTheProgramsIconAndCursor) {
+// The class that WinMain registers, read back field by field: no class styles
+// or extra bytes, the black background, the menu bar, the program's own icon
+// (large and small) and its crosshair over the canvas. LoadIconA and
+// LoadCursorA hand out one shared handle per resource, so the class's handles
+// must be those.
+TEST(Resources, MainWindowClassIsRegisteredAsTheProgramNeedsIt) {
     ASSERT_NE(RegisterMainWindowClass(Module()), 0);
     WNDCLASSEXA wc = {};
     wc.cbSize = sizeof wc;
     ASSERT_TRUE(GetClassInfoExA(Module(), kMainWindowClass, &wc));
+    EXPECT_EQ(wc.style, 0u) << "no redraw on resize, no double clicks";
+    EXPECT_EQ(wc.lpfnWndProc, WndProc);
+    EXPECT_EQ(wc.cbClsExtra, 0);
+    EXPECT_EQ(wc.cbWndExtra, 0);
+    EXPECT_EQ(wc.hbrBackground, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(wc.lpszMenuName, MAKEINTRESOURCEA(IDR_MAINMENU));
     const HICON icon = LoadIconA(Module(), MAKEINTRESOURCEA(IDI_APPICON));
     ASSERT_NE(icon, (HICON)NULL);
     EXPECT_EQ(wc.hIcon, icon);
@@ -110,6 +120,26 @@ TEST(Resources, MainWindowClassCarriesTheProgramsIconAndCursor) {
     EXPECT_EQ(wc.hCursor, cursor);
     EXPECT_NE(wc.hCursor, LoadCursorA(NULL, IDC_ARROW));
     UnregisterClassA(kMainWindowClass, Module());
+}
+
+// The icon drawn at its own size on white: a blue sea, green land, and the
+// corners outside the disc left as they were.
+TEST(Resources, IconShowsABlueEarthWithGreenLand) {
+    HICON icon = static_cast<HICON>(LoadImageA(Module(), MAKEINTRESOURCEA(IDI_APPICON), IMAGE_ICON, 16, 16, 0));
+    ASSERT_NE(icon, (HICON)NULL);
+    PixelCanvas canvas(16, 16, 0xFFFFFF);
+    ASSERT_TRUE(DrawIconEx(canvas.dc, 0, 0, icon, 16, 16, 0, NULL, DI_NORMAL));
+    GdiFlush();
+    const struct {
+        int x, y;
+        std::uint32_t rgb;
+        const char* what;
+    } expected[] = {{2, 9, 0x0000FF, "sea"},         {7, 13, 0x0000FF, "sea"},   {5, 5, 0x00AA00, "land"},
+                    {10, 10, 0x00AA00, "land"},      {0, 0, 0xFFFFFF, "corner"}, {15, 15, 0xFFFFFF, "corner"}};
+    for (const auto& pixel : expected) {
+        EXPECT_EQ(canvas.At(pixel.x, pixel.y), pixel.rgb) << pixel.what << " at " << pixel.x << "," << pixel.y;
+    }
+    DestroyIcon(icon);
 }
 
 TEST(Resources, ManifestAsksOnlyToRunAsTheInvoker) {

@@ -8,13 +8,19 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "win/dll_search.h"
+
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow);
 
-// The import entries through which WinMain calls GetMessageA and GDI+.
+// The import entries through which WinMain calls GetMessageA and GDI+, and the
+// start-up code SetDllDirectoryA.
 extern "C" {
+typedef BOOL(WINAPI* SetDllDirectoryFunction)(LPCSTR);
+extern SetDllDirectoryFunction importedSetDllDirectoryA __asm__("__imp__SetDllDirectoryA@4");
 typedef BOOL(WINAPI* GetMessageFunction)(LPMSG, HWND, UINT, UINT);
 extern GetMessageFunction importedGetMessageA __asm__("__imp__GetMessageA@16");
 typedef int(WINAPI* GdiplusStartupFunction)(ULONG_PTR*, const void*, void*);
@@ -28,13 +34,19 @@ namespace {
 struct SeenBox {
     std::string text;
     bool hadOwner = true;
-    bool hadIcon = false;
+    HICON icon = NULL;  // the icon the box shows, none if NULL
+    std::vector<int> buttons;
     int count = 0;
 };
 
-BOOL CALLBACK FindShownIcon(HWND child, LPARAM found) {
-    if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && IsWindowVisible(child))
-        *reinterpret_cast<bool*>(found) = true;
+BOOL CALLBACK NoteIconAndButtons(HWND child, LPARAM lParam) {
+    SeenBox* seen = reinterpret_cast<SeenBox*>(lParam);
+    char name[32] = {};
+    GetClassNameA(child, name, sizeof name);
+    if (!IsWindowVisible(child)) return TRUE;
+    if (lstrcmpiA(name, "Static") == 0 && (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+        seen->icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
+    if (lstrcmpiA(name, "Button") == 0) seen->buttons.push_back(GetDlgCtrlID(child));
     return TRUE;
 }
 
@@ -59,9 +71,8 @@ private:
                 GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
                 seen.text = text;
                 seen.hadOwner = GetWindow(box, GW_OWNER) != NULL;
-                bool shownIcon = false;
-                EnumChildWindows(box, FindShownIcon, reinterpret_cast<LPARAM>(&shownIcon));
-                seen.hadIcon = shownIcon;
+                seen.buttons.clear();
+                EnumChildWindows(box, NoteIconAndButtons, reinterpret_cast<LPARAM>(&seen));
                 ++seen.count;
                 SendMessageA(box, WM_COMMAND, IDOK, 0);
                 while (IsWindow(box)) Sleep(10);
@@ -105,7 +116,9 @@ void ExpectOneUnownedErrorBox(const Outcome& outcome, const char* text) {
     EXPECT_EQ(outcome.seen.count, 1);
     EXPECT_EQ(outcome.seen.text, text);
     EXPECT_FALSE(outcome.seen.hadOwner);
-    EXPECT_TRUE(outcome.seen.hadIcon);
+    // The window system hands out one shared handle per standard icon.
+    EXPECT_EQ(outcome.seen.icon, LoadIconA(NULL, IDI_EXCLAMATION)) << "the exclamation icon";
+    EXPECT_EQ(outcome.seen.buttons, std::vector<int>{IDOK}) << "one OK button";
 }
 
 // A class of the main window's name registered first, so that WinMain's own registration fails.
@@ -194,5 +207,52 @@ TEST(StartupFailure, GdiplusThatFailedToStartIsShutDownWithAZeroToken) {
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(tokenShutDown, 0u);
 }
+
+// What the start-up code asked of SetDllDirectoryA, with the real one left alone.
+struct DllDirectoryCalls {
+    int count = 0;
+    bool gotNull = false;
+    std::string name;
+};
+DllDirectoryCalls dllDirectoryCalls;
+
+BOOL WINAPI RecordingSetDllDirectory(LPCSTR name) {
+    ++dllDirectoryCalls.count;
+    dllDirectoryCalls.gotNull = name == NULL;
+    dllDirectoryCalls.name = name ? name : "";
+    return TRUE;
+}
+
+BOOL WINAPI SucceedingSetDefaultDllDirectories(DWORD flags) { return flags == LOAD_LIBRARY_SEARCH_SYSTEM32; }
+BOOL WINAPI FailingSetDefaultDllDirectories(DWORD) { return FALSE; }
+
+struct DllSearchCase {
+    const char* name;
+    SetDefaultDllDirectoriesCall setDefaultDllDirectories;
+    int fallbackCalls;  // SetDllDirectoryA("") expected this often
+};
+
+class DllSearch : public ::testing::TestWithParam<DllSearchCase> {};
+
+// Vista and 7 without their 2011 update have no SetDefaultDllDirectories, and
+// Wine always has it: only here does the fallback run at all.
+TEST_P(DllSearch, FallsBackToTakingTheCurrentFolderOutOnly) {
+    dllDirectoryCalls = DllDirectoryCalls();
+    const SetDllDirectoryFunction real = ReplaceImport(importedSetDllDirectoryA, &RecordingSetDllDirectory);
+    RestrictDllSearch(GetParam().setDefaultDllDirectories);
+    ReplaceImport(importedSetDllDirectoryA, real);
+    EXPECT_EQ(dllDirectoryCalls.count, GetParam().fallbackCalls);
+    if (GetParam().fallbackCalls) {
+        EXPECT_FALSE(dllDirectoryCalls.gotNull) << "NULL would search the current folder again";
+        EXPECT_EQ(dllDirectoryCalls.name, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, DllSearch,
+    ::testing::Values(DllSearchCase{"WithTheCall", SucceedingSetDefaultDllDirectories, 0},
+                      DllSearchCase{"WithoutTheCall", NULL, 1},
+                      DllSearchCase{"WithAFailingCall", FailingSetDefaultDllDirectories, 1}),
+    [](const ::testing::TestParamInfo<DllSearchCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

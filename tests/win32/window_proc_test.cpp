@@ -66,6 +66,18 @@ TEST_F(WindowProcTest, ArrowKeysPanAndOtherKeysDoNothing) {
     EXPECT_EQ(earthY, 470);
 }
 
+// A held key sends WM_KEYDOWN again with every auto-repeat, bit 30 of lParam
+// saying the key was already down; each message pans once, whatever repeat
+// count it carries.
+TEST_F(WindowProcTest, AHeldArrowKeyPansWithEveryRepeat) {
+    const LPARAM firstPress = 1, autoRepeat = 0x40000001, threeRepeatsAtOnce = 0x40000003;
+    EXPECT_EQ(Send(WM_KEYDOWN, VK_RIGHT, firstPress), 0);
+    for (int repeat = 0; repeat < 4; ++repeat) EXPECT_EQ(Send(WM_KEYDOWN, VK_RIGHT, autoRepeat), 0);
+    EXPECT_EQ(earthX, 910 - 5 * 20);
+    EXPECT_EQ(Send(WM_KEYDOWN, VK_UP, threeRepeatsAtOnce), 0);
+    EXPECT_EQ(earthY, 490 + 20);
+}
+
 struct ButtonCase {
     const char* name;
     int id;
