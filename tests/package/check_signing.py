@@ -5,11 +5,13 @@ certificate that signed it and starts its window under Wine; SHA256SUMS covers
 the zip, BUILDINFO and the signature; tools/check-release confirms both zips
 against a rebuild, and refuses a zip whose exe was changed by one byte, a zip
 whose exe carries the signature of another build, and a zip whose guide was
-changed.
+changed; and tools/release refuses a checkout with a staged or an unstaged
+change.
 
     check_signing.py SOURCE_DIR BUILD_DIR PROBE
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -80,6 +82,8 @@ def check_signed_release(signed, unsigned, certificate, key, probe, build, place
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     check(verified.returncode == 0 and "Signature verification: ok" in verified.stdout,
           "the signed exe verifies against the certificate that signed it")
+    digests = set(re.findall(r"Message digest algorithm\s*:\s*(\S+)", verified.stdout))
+    check(digests == {"SHA256"}, f"the signature's digests are SHA-256, as Windows asks of code signing: {sorted(digests)}")
     sums = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=signed, stdout=subprocess.PIPE, text=True)
     check(sums.returncode == 0 and sorted(line.split(":")[0] for line in sums.stdout.splitlines())
           == sorted([ZIP, "BUILDINFO", "Brennik.exe.sig"]), "SHA256SUMS covers the zip, BUILDINFO and the signature")
@@ -90,6 +94,22 @@ def check_signed_release(signed, unsigned, certificate, key, probe, build, place
                   for folder in (signed, unsigned) for name in os.listdir(folder)),
           "no line of the key is in the release")
     check(starts_under_wine(exe, probe, build), "the signed exe starts its window under Wine and closes with 0")
+
+
+def check_refuses_changed_checkouts(clone):
+    """tools/release stops on a change to a tracked file, staged or not: its release
+    would name a commit that does not hold what it was built from."""
+    readme = os.path.join(clone, "README.md")
+    with open(readme, "a") as out:
+        out.write("A change.\n")
+    for how in ("unstaged", "staged"):
+        if how == "staged":
+            subprocess.run(["git", "add", "README.md"], cwd=clone, check=True)
+        done = subprocess.run([os.path.join(clone, "tools", "release")], cwd=clone, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        check(done.returncode == 1 and "uncommitted changes" in done.stderr,
+              f"tools/release refuses a checkout with a {how} change")
+    subprocess.run(["git", "reset", "-q", "--hard"], cwd=clone, check=True)
 
 
 def check_against_rebuilds(clone, signed, unsigned, place):
@@ -128,6 +148,7 @@ def main():
     shutil.rmtree(place, ignore_errors=True)
     clone = os.path.join(place, "brennik")
     clone_working_tree(source, clone)
+    check_refuses_changed_checkouts(clone)
     keys = tempfile.mkdtemp()  # the key never lies in a build tree
     try:
         key, certificate = os.path.join(keys, "key.pem"), os.path.join(keys, "cert.pem")

@@ -43,10 +43,21 @@ with open(os.path.join(build, "BUILDINFO")) as info:
     recorded = info.read()
 with open(os.path.join(build, "generated", "source-commit")) as commit:
     source_commit = commit.read().strip()
-for needed in (f"Commit: {source_commit}\n", "\n g++-mingw-w64-i686-posix ", "\n binutils-mingw-w64-i686 ",
-               "\n mingw-w64-i686-dev ", "\n cmake ", "\n python3 "):
-    if needed not in recorded:
-        sys.exit(f"BUILDINFO lacks {needed.strip()!r}:\n{recorded}")
+if f"Commit: {source_commit}\n" not in recorded:
+    sys.exit(f"BUILDINFO names another commit than {source_commit}:\n{recorded}")
+# Every installed package that shapes the release's bytes, with its installed
+# version: the compiler and its runtime (libgcc is linked into the program), the
+# binutils, the MinGW-w64 headers and libraries, CMake, and the Python, zlib and
+# pefile that write the zip and finish the header.
+SHAPING = ("gcc-mingw-w64-i686-posix", "g++-mingw-w64-i686-posix", "gcc-mingw-w64-i686-posix-runtime",
+           "gcc-mingw-w64-base", "binutils-mingw-w64-i686", "mingw-w64-common", "mingw-w64-i686-dev", "cmake",
+           "python3", "zlib1g", "python3-pefile")
+installed = subprocess.run(["dpkg-query", "-W", "-f", "${Package} ${Version} ${db:Status-Status}\n", *SHAPING],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+for line in installed.splitlines():
+    package, version, status = line.split(" ", 2)
+    if status == "installed" and f"\n {package.split(':')[0]} {version}\n" not in recorded:
+        sys.exit(f"BUILDINFO lacks {package} {version}:\n{recorded}")
 
 
 
