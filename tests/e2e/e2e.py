@@ -580,7 +580,8 @@ def run_side_by_side(workers, tests):
                 pass
             log.close()
             # A session cut short leaves its persistent wineserver behind.
-            subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=os.path.join(base, f"prefix{number}")),
+            subprocess.run(["env", "-u", "TMPDIR", "wineserver", "-k"],
+                           env=dict(os.environ, WINEPREFIX=os.path.join(base, f"prefix{number}")),
                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for number in range(len(running)):
         with open(os.path.join(base, f"worker{number}.log")) as log:
