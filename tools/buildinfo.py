@@ -80,7 +80,7 @@ def write(path, commit, version, signed):
 
 
 def main():
-    parser = argparse.ArgumentParser(prog="buildinfo.py", description=__doc__,
+    parser = argparse.ArgumentParser(prog="tools/buildinfo.py", description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("commit", metavar="COMMIT", help="the commit the release is built from")
     parser.add_argument("version", metavar="VERSION", help="Brennik's version, say 2.0.0")

@@ -22,7 +22,8 @@ DESCRIPTOR_SIZE = 32
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = argparse.ArgumentParser(prog="tools/delay_imports.py", description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("nm", metavar="NM", help="the toolchain's nm, to find the delay-import descriptors")
     parser.add_argument("program", metavar="PROGRAM", help="the linked program, changed in place")
     parser.add_argument("symbols", metavar="SYMBOLS", nargs="?", help="the file with the program's symbols")
@@ -36,7 +37,7 @@ def main():
     if not addresses:
         return
     if any(b - a != DESCRIPTOR_SIZE for a, b in zip(addresses, addresses[1:])):
-        sys.exit(f"{program}: the delay-import descriptors do not lie side by side")
+        sys.exit(f"tools/delay_imports.py: {program}: the delay-import descriptors do not lie side by side")
     pe = pefile.PE(program)
     directory = pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT"]
     entry = pe.OPTIONAL_HEADER.DATA_DIRECTORY[directory]

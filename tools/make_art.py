@@ -82,7 +82,8 @@ def cursor_file():
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = argparse.ArgumentParser(prog="tools/make_art.py", description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("folder", nargs="?", default=".",
                         help="where to write brennik.ico and brennik.cur (default: the current folder)")
     out = Path(parser.parse_args().folder)

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Builds the release zip and checks it: just the program, stripped of its debug
-information, and its guide; the program's PE header as Windows' release checks
+information, and its guide with Windows line endings; the program's PE header as Windows' release checks
 ask (NX, ASLR, no section both writable and executable, no structured exception
 handlers, Windows Vista as the oldest system), stamped with the release's time;
 and SHA256SUMS naming the zip's sum.
@@ -27,9 +27,18 @@ subprocess.run([cmake, "--build", build, "--target", "release_zip"], check=True,
 with zipfile.ZipFile(archive) as release:
     names = sorted(release.namelist())
     program = release.read("Brennik.exe")
+    guide = release.read("BrennikDocumentationV2.txt")
 expected = ["Brennik.exe", "BrennikDocumentationV2.txt"]
 if names != expected:
     sys.exit(f"{archive} holds {names}, not {expected}")
+# The guide as Notepad before Windows 10 1809 can read it: CR LF ending every line.
+source_guide = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "docs",
+                            "BrennikDocumentationV2.txt")
+with open(source_guide, "rb") as data:
+    written = data.read()
+bare = guide.replace(b"\r\n", b"").count(b"\n")
+if bare or not guide.endswith(b"\r\n") or guide.replace(b"\r\n", b"\n") != written.replace(b"\r\n", b"\n"):
+    sys.exit(f"the zipped guide is not docs/BrennikDocumentationV2.txt with CR LF ending every line ({bare} bare LFs)")
 
 with open(os.path.join(build, "SHA256SUMS")) as sums:
     listed = sums.read()

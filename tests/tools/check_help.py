@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Every executable in tools/ and bench/run-under-wine answers -h and --help
 with its usage and exit 0, and refuses an unknown option or a wrong argument
-with one line naming it, the usage and exit 2; either way it does nothing
-else. Each runs in a copy of the checkout's files, which must come out with
+with one line naming it, beginning with the tool's name, the usage and exit
+2; one missing its WINEPREFIX or DISPLAY says in one line what to set; either
+way it does nothing else. Each runs in a copy of the checkout's files, which must come out with
 not a file added, removed or changed.
 
     check_help.py SOURCE_DIR
@@ -99,6 +100,20 @@ class Help(unittest.TestCase):
                     named = wrong in done.stderr if wrong else any(
                         word in done.stderr for word in [*arguments, "required", "needs", "no program", "at most"])
                     self.assertTrue(named, f"the refusal names what was wrong: {done.stderr[:300]}")
+                    if wrong:
+                        self.assertEqual(done.stderr.count(wrong), 1, f"named once: {done.stderr[:300]}")
+                    self.assertTrue(any(line.startswith(f"{tool}:") for line in done.stderr.splitlines()),
+                                    f"the refusal's line begins with {tool}: {done.stderr[:300]}")
+
+    def test_a_tool_missing_its_environment_says_in_one_line_what_to_set(self):
+        for tool, arguments, variable in (("tools/wine-run", ["program.exe"], "WINEPREFIX"),
+                                          ("tools/check-run", [], "DISPLAY"), ("tools/run", [], "DISPLAY")):
+            with self.subTest(tool=tool):
+                done = self.run_tool(tool, *arguments)
+                self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+                lines = done.stderr.splitlines()
+                self.assertEqual(len(lines), 1, done.stderr)
+                self.assertTrue(lines[0].startswith(f"{tool}:") and variable in lines[0], lines[0])
 
 
 if __name__ == "__main__":
