@@ -54,18 +54,23 @@ def text(commit, version, signed):
     return "\n".join(lines) + "\n"
 
 
-def read(path):
-    """A BUILDINFO as ({field: value}, {package: version})."""
+def parse(text):
+    """A BUILDINFO's text as ({field: value}, {package: version})."""
     fields, packages = {}, {}
-    with open(path) as info:
-        for line in info:
-            if line.startswith(" "):
-                name, _, version = line.strip().partition(" ")
-                packages[name] = version
-            elif ":" in line:
-                key, _, value = line.partition(":")
-                fields[key] = value.strip()
+    for line in text.splitlines():
+        if line.startswith(" "):
+            name, _, version = line.strip().partition(" ")
+            packages[name] = version
+        elif ":" in line:
+            key, _, value = line.partition(":")
+            fields[key] = value.strip()
     return fields, packages
+
+
+def read(path):
+    """A BUILDINFO file as ({field: value}, {package: version})."""
+    with open(path) as info:
+        return parse(info.read())
 
 
 def write(path, commit, version, signed):

@@ -3,13 +3,16 @@
 a user would check them: the signed exe verifies against the throwaway
 certificate that signed it and starts its window under Wine; SHA256SUMS covers
 the zip, BUILDINFO and the signature; tools/check-release confirms both zips
-against a rebuild, and refuses a zip whose exe was changed by one byte, a zip
-whose exe carries the signature of another build, and a zip whose guide was
-changed; and tools/release refuses a checkout with a staged or an unstaged
-change.
+against a rebuild, and refuses, naming what differs, a zip whose exe was
+changed by one byte, one whose exe carries the signature of another build, and
+ones with the guide changed, left out or renamed or a DLL added (their
+SHA256SUMS made anew, as a tamperer would), and a BUILDINFO that no longer has
+its listed sum; and tools/release refuses a checkout with a staged or an
+unstaged change.
 
     check_signing.py SOURCE_DIR BUILD_DIR PROBE
 """
+import hashlib
 import os
 import re
 import shutil
@@ -22,6 +25,7 @@ from working_tree import clone_working_tree
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ZIP = "Brennik-2.0-win32.zip"
+GUIDE = "BrennikDocumentationV2.txt"
 FAILURES = []
 
 
@@ -47,13 +51,26 @@ def zipped_exe(folder):
         return archive.read("Brennik.exe")
 
 
-def replace_entry(source_folder, target_folder, name, data):
-    """A copy of a release folder whose zip holds other bytes for the entry name."""
+def tampered(source_folder, target_folder, change):
+    """A copy of a release folder whose zip's members, as [(ZipInfo, bytes)], are what change
+    makes of them, with SHA256SUMS made anew, as a tamperer would."""
     shutil.copytree(source_folder, target_folder)
-    with zipfile.ZipFile(os.path.join(source_folder, ZIP)) as old, \
-            zipfile.ZipFile(os.path.join(target_folder, ZIP), "w", zipfile.ZIP_DEFLATED) as new:
-        for entry in old.infolist():
-            new.writestr(entry, data if entry.filename == name else old.read(entry))
+    with zipfile.ZipFile(os.path.join(source_folder, ZIP)) as old:
+        members = change([(entry, old.read(entry)) for entry in old.infolist()])
+    with zipfile.ZipFile(os.path.join(target_folder, ZIP), "w", zipfile.ZIP_DEFLATED) as new:
+        for entry, data in members:
+            new.writestr(entry, data)
+    with open(os.path.join(target_folder, "SHA256SUMS")) as sums:
+        listed = [line.split()[1] for line in sums]
+    with open(os.path.join(target_folder, "SHA256SUMS"), "w") as sums:
+        for name in listed:
+            with open(os.path.join(target_folder, name), "rb") as data:
+                sums.write(f"{hashlib.sha256(data.read()).hexdigest()}  {name}\n")
+    return target_folder
+
+
+def replaced(name, data):
+    return lambda members: [(entry, data if entry.filename == name else old) for entry, old in members]
 
 
 def check_release(clone, folder):
@@ -113,16 +130,15 @@ def check_refuses_changed_checkouts(clone):
 
 
 def check_against_rebuilds(clone, signed, unsigned, place):
-    """tools/check-release on both releases, and on three that are not what their commit gives."""
+    """tools/check-release on both releases, and on downloads that are not what their commit gives."""
     for folder, kind in ((signed, "signed"), (unsigned, "unsigned")):
         code, _ = check_release(clone, folder)
         check(code == 0, f"tools/check-release accepts the {kind} zip")
     program = bytearray(zipped_exe(unsigned))
     program[len(program) // 2] ^= 0x01
-    changed = os.path.join(place, "changed")
-    replace_entry(unsigned, changed, "Brennik.exe", bytes(program))
-    code, said = check_release(clone, changed)
-    check(code == 1 and "is not the rebuild" in said, "tools/check-release refuses an exe changed by one byte")
+    code, said = check_release(clone, tampered(unsigned, os.path.join(place, "changed"),
+                                                replaced("Brennik.exe", bytes(program))))
+    check(code == 1 and "Brennik.exe is changed" in said, "tools/check-release refuses an exe changed by one byte")
     # The signed release's signature attached to that changed build.
     with open(os.path.join(place, "changed.exe"), "wb") as out:
         out.write(bytes(program))
@@ -130,16 +146,30 @@ def check_against_rebuilds(clone, signed, unsigned, place):
                     "-in", os.path.join(place, "changed.exe"), "-out", os.path.join(place, "resigned.exe")],
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     with open(os.path.join(place, "resigned.exe"), "rb") as data:
-        replace_entry(signed, os.path.join(place, "resigned"), "Brennik.exe", data.read())
-    code, said = check_release(clone, os.path.join(place, "resigned"))
-    check(code == 1 and "is not the rebuild" in said,
+        resigned = tampered(signed, os.path.join(place, "resigned"), replaced("Brennik.exe", data.read()))
+    code, said = check_release(clone, resigned)
+    check(code == 1 and "Brennik.exe is changed" in said,
           "tools/check-release refuses an exe carrying the signature of another build")
     with zipfile.ZipFile(os.path.join(unsigned, ZIP)) as archive:
-        guide = archive.read("BrennikDocumentationV2.txt")
-    replace_entry(unsigned, os.path.join(place, "guide"), "BrennikDocumentationV2.txt", guide + b"\r\n")
-    code, said = check_release(clone, os.path.join(place, "guide"))
-    check(code == 1 and "BrennikDocumentationV2.txt is not the one" in said,
-          "tools/check-release refuses a zip whose guide was changed")
+        guide = archive.read(GUIDE)
+    for what, change, named in (
+            ("a changed guide", replaced(GUIDE, guide + b"\r\n"), f"{GUIDE} is changed"),
+            ("a DLL added beside the exe", lambda members: members + [(zipfile.ZipInfo("gdiplus.dll"), b"MZ")],
+             "gdiplus.dll is added"),
+            ("the guide left out", lambda members: [(e, d) for e, d in members if e.filename != GUIDE],
+             f"{GUIDE} is missing"),
+            ("the guide renamed", lambda members: [(zipfile.ZipInfo("README.txt") if e.filename == GUIDE else e, d)
+                                                   for e, d in members], f"{GUIDE} is renamed README.txt")):
+        code, said = check_release(clone, tampered(unsigned, os.path.join(place, what.replace(" ", "-")), change))
+        check(code == 1 and named in said, f"tools/check-release refuses a zip with {what}, naming it")
+    # A BUILDINFO changed after the sums were made: found before anything is rebuilt.
+    edited = os.path.join(place, "edited")
+    shutil.copytree(unsigned, edited)
+    with open(os.path.join(edited, "BUILDINFO"), "a") as out:
+        out.write("Note: edited\n")
+    code, said = check_release(clone, edited)
+    check(code == 1 and "the sum of BUILDINFO is not the one SHA256SUMS lists" in said,
+          "tools/check-release names a file whose sum does not match SHA256SUMS")
 
 
 def main():
