@@ -255,6 +255,24 @@ class ViewCommands(BrennikTestCase):
         self.assertEqual(moved % 20, 0)
 
 
+class Keyboard(BrennikTestCase):
+    """What the guide says works without the mouse: the arrow keys from the start,
+    the menus by F10, arrows and Enter, Enter on a message, Alt+F4."""
+
+    def test_the_keyboard_alone_pans_opens_about_and_closes(self):
+        app = self.start()
+        app.key("Left")
+        app.launch("1000", "300")  # the launch only makes the next frames show the pan
+        time.sleep(0.3)
+        self.assertEqual(app.disc_left_edge(self.screenshot(), 540), 930, "Left panned before any click")
+        app.key("F10", "Right", "Down", "Return")
+        self.assertEqual(self.box("About").text, ABOUT)
+        app.key("Return")
+        self.assertTrue(wait_for(lambda: not app.has_box("About"), 5), "Enter closes the box")
+        app.key("alt+F4")
+        self.assertEqual(self.exit_code(), 0)
+
+
 class Menu(BrennikTestCase):
     def test_about_shows_while_the_animation_goes_on(self):
         app = self.start()
