@@ -23,6 +23,7 @@ UNKNOWN_OPTION = {
     "tools/release_zip.py": ["out.zip", "0", "file"],
     "tools/check-release": ["some.zip"],
     "tools/buildinfo.py": ["commit", "2.0.0", "BUILDINFO"],
+    "tools/windows_text.py": ["source", "output"],
 }
 WRONG_ARGUMENTS = {
     "tools/test": [["nostage"], ["e2e", "NoSuchTest"], ["--list", "core"]],
