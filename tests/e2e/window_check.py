@@ -30,7 +30,7 @@ def main():
         pixel = window.at(shot, *centre)
         if pixel != BLUE:
             sys.exit(f"the canvas centre {centre} is {pixel}, not the Earth's blue")
-        print(f"check-run: the window of class {MAIN_CLASS} is up, the canvas centre {centre} is blue")
+        print(f"tools/check-run: the window of class {MAIN_CLASS} is up, the canvas centre {centre} is blue")
         window.close()
     except ProbeFailed as failed:
         sys.exit(f"Brennik's window does not answer: {failed}")
