@@ -239,7 +239,6 @@ class ViewCommands(BrennikTestCase):
             app.click(SPEED_DOWN)
         self.assertLess(orbit_rate(), fast / 100)
 
-
     def test_a_held_arrow_key_pans_with_every_repeat(self):
         app = self.start()
         app.launch("1000", "300")

@@ -24,6 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/win32/message_box_parts.h"
+
 namespace {
 
 const int kNotFound = 1;
@@ -144,26 +146,6 @@ BOOL CALLBACK FindBoxOfProcess(HWND window, LPARAM lParam) {
     return TRUE;
 }
 
-struct BoxParts {
-    bool icon;
-    char buttons[64];
-};
-
-BOOL CALLBACK NoteIconAndButtons(HWND child, LPARAM lParam) {
-    BoxParts* parts = reinterpret_cast<BoxParts*>(lParam);
-    char name[32] = {};
-    GetClassNameA(child, name, sizeof name);
-    if (!IsWindowVisible(child)) return TRUE;
-    DWORD_PTR icon = 0;
-    if (lstrcmpiA(name, "Static") == 0 && (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
-        SendAndWait(child, STM_GETICON, 0, 0, &icon) && icon)
-        parts->icon = true;
-    const size_t used = std::strlen(parts->buttons);
-    if (lstrcmpiA(name, "Button") == 0 && used + 8 < sizeof parts->buttons)
-        std::snprintf(parts->buttons + used, sizeof parts->buttons - used, " %d", GetDlgCtrlID(child));
-    return TRUE;
-}
-
 int Box(const char* caption, HWND main) {
     if (!Answers(main)) return kNoAnswer;
     BoxSearch search = {caption, 0, NULL};
@@ -176,9 +158,10 @@ int Box(const char* caption, HWND main) {
     std::printf("ok %ld %ld\n", (ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
     std::printf("owner %lx\n",
                 static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(GetWindow(search.found, GW_OWNER))));
-    BoxParts parts = {false, ""};
-    EnumChildWindows(search.found, NoteIconAndButtons, reinterpret_cast<LPARAM>(&parts));
-    std::printf("icon %d\nbuttons%s\n", parts.icon ? 1 : 0, parts.buttons);
+    const MessageBoxParts parts = ReadMessageBoxParts(search.found);
+    std::printf("icon %d\nbuttons", parts.icon ? 1 : 0);
+    for (int button : parts.buttons) std::printf(" %d", button);
+    std::printf("\n");
     return 0;
 }
 
@@ -268,8 +251,7 @@ int Windows() {
 int Usage() {
     std::fprintf(stderr,
                  "usage: probe find CLASS | state HWND | alive HWND | box CAPTION HWND | others HWND | text HWND"
-                 " | close HWND"
-                 " | clip FILE | windows\n");
+                 " | close HWND | clip FILE | windows\n");
     return kUsage;
 }
 

@@ -18,6 +18,10 @@ import zipfile
 
 import pefile
 
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from buildinfo import package_versions  # noqa: E402  what dpkg says is installed, as BUILDINFO reads it
+
 cmake, build, release_time, objdump = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 for old in glob.glob(os.path.join(build, "Brennik-*-win32.zip")) + [os.path.join(build, "SHA256SUMS")]:
     if os.path.exists(old):
@@ -32,9 +36,7 @@ expected = ["Brennik.exe", "BrennikDocumentationV2.txt"]
 if names != expected:
     sys.exit(f"{archive} holds {names}, not {expected}")
 # The guide as Notepad before Windows 10 1809 can read it: CR LF ending every line.
-source_guide = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "docs",
-                            "BrennikDocumentationV2.txt")
-with open(source_guide, "rb") as data:
+with open(os.path.join(ROOT, "docs", "BrennikDocumentationV2.txt"), "rb") as data:
     written = data.read()
 bare = guide.replace(b"\r\n", b"").count(b"\n")
 if bare or not guide.endswith(b"\r\n") or guide.replace(b"\r\n", b"\n") != written.replace(b"\r\n", b"\n"):
@@ -61,11 +63,8 @@ if f"Commit: {source_commit}\n" not in recorded:
 SHAPING = ("gcc-mingw-w64-i686-posix", "g++-mingw-w64-i686-posix", "gcc-mingw-w64-i686-posix-runtime",
            "gcc-mingw-w64-base", "binutils-mingw-w64-i686", "mingw-w64-common", "mingw-w64-i686-dev", "cmake",
            "python3", "zlib1g", "python3-pefile")
-installed = subprocess.run(["dpkg-query", "-W", "-f", "${Package} ${Version} ${db:Status-Status}\n", *SHAPING],
-                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
-for line in installed.splitlines():
-    package, version, status = line.split(" ", 2)
-    if status == "installed" and f"\n {package.split(':')[0]} {version}\n" not in recorded:
+for package, version in package_versions(SHAPING).items():
+    if f"\n {package} {version}\n" not in recorded:
         sys.exit(f"BUILDINFO lacks {package} {version}:\n{recorded}")
 
 

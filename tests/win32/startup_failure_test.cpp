@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/win32/message_box_parts.h"
 #include "win/dll_search.h"
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow);
@@ -34,21 +35,9 @@ namespace {
 struct SeenBox {
     std::string text;
     bool hadOwner = true;
-    HICON icon = NULL;  // the icon the box shows, none if NULL
-    std::vector<int> buttons;
+    MessageBoxParts parts;
     int count = 0;
 };
-
-BOOL CALLBACK NoteIconAndButtons(HWND child, LPARAM lParam) {
-    SeenBox* seen = reinterpret_cast<SeenBox*>(lParam);
-    char name[32] = {};
-    GetClassNameA(child, name, sizeof name);
-    if (!IsWindowVisible(child)) return TRUE;
-    if (lstrcmpiA(name, "Static") == 0 && (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
-        seen->icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
-    if (lstrcmpiA(name, "Button") == 0) seen->buttons.push_back(GetDlgCtrlID(child));
-    return TRUE;
-}
 
 // Watches for "Error!" boxes while WinMain runs, notes each one and presses OK.
 class ErrorBoxWatcher {
@@ -71,8 +60,7 @@ private:
                 GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
                 seen.text = text;
                 seen.hadOwner = GetWindow(box, GW_OWNER) != NULL;
-                seen.buttons.clear();
-                EnumChildWindows(box, NoteIconAndButtons, reinterpret_cast<LPARAM>(&seen));
+                seen.parts = ReadMessageBoxParts(box);
                 ++seen.count;
                 SendMessageA(box, WM_COMMAND, IDOK, 0);
                 while (IsWindow(box)) Sleep(10);
@@ -117,8 +105,8 @@ void ExpectOneUnownedErrorBox(const Outcome& outcome, const char* text) {
     EXPECT_EQ(outcome.seen.text, text);
     EXPECT_FALSE(outcome.seen.hadOwner);
     // The window system hands out one shared handle per standard icon.
-    EXPECT_EQ(outcome.seen.icon, LoadIconA(NULL, IDI_EXCLAMATION)) << "the exclamation icon";
-    EXPECT_EQ(outcome.seen.buttons, std::vector<int>{IDOK}) << "one OK button";
+    EXPECT_EQ(outcome.seen.parts.icon, LoadIconA(NULL, IDI_EXCLAMATION)) << "the exclamation icon";
+    EXPECT_EQ(outcome.seen.parts.buttons, std::vector<int>{IDOK}) << "one OK button";
 }
 
 // A class of the main window's name registered first, so that WinMain's own registration fails.
