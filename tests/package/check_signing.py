@@ -17,11 +17,18 @@ import os
 import re
 import shutil
 import subprocess
+import struct
 import sys
 import tempfile
+import time
 import zipfile
 
 from working_tree import clone_working_tree
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                                "tools"))
+from authenticode import Element, certificate_table  # noqa: E402
+from buildinfo import read as read_buildinfo  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ZIP = "Brennik-2.0-win32.zip"
@@ -35,9 +42,9 @@ def check(condition, what):
         FAILURES.append(what)
 
 
-def release(clone, into, environment):
+def release(clone, into, environment, *options):
     """tools/release in the clone, its files copied into the folder into, as a download would hold them."""
-    subprocess.run([os.path.join(clone, "tools", "release")], cwd=clone, env=environment, check=True,
+    subprocess.run([os.path.join(clone, "tools", "release"), *options], cwd=clone, env=environment, check=True,
                    stdout=subprocess.DEVNULL)
     os.makedirs(into)
     built = os.path.join(clone, "build", "win32")
@@ -51,15 +58,18 @@ def zipped_exe(folder):
         return archive.read("Brennik.exe")
 
 
-def tampered(source_folder, target_folder, change):
+def tampered(source_folder, target_folder, change=None, edit=None):
     """A copy of a release folder whose zip's members, as [(ZipInfo, bytes)], are what change
-    makes of them, with SHA256SUMS made anew, as a tamperer would."""
+    makes of them, whose other files edit(folder) changes, with SHA256SUMS made anew, as a tamperer would."""
     shutil.copytree(source_folder, target_folder)
-    with zipfile.ZipFile(os.path.join(source_folder, ZIP)) as old:
-        members = change([(entry, old.read(entry)) for entry in old.infolist()])
-    with zipfile.ZipFile(os.path.join(target_folder, ZIP), "w", zipfile.ZIP_DEFLATED) as new:
-        for entry, data in members:
-            new.writestr(entry, data)
+    if change:
+        with zipfile.ZipFile(os.path.join(source_folder, ZIP)) as old:
+            members = change([(entry, old.read(entry)) for entry in old.infolist()])
+        with zipfile.ZipFile(os.path.join(target_folder, ZIP), "w", zipfile.ZIP_DEFLATED) as new:
+            for entry, data in members:
+                new.writestr(entry, data)
+    if edit:
+        edit(target_folder)
     with open(os.path.join(target_folder, "SHA256SUMS")) as sums:
         listed = [line.split()[1] for line in sums]
     with open(os.path.join(target_folder, "SHA256SUMS"), "w") as sums:
@@ -73,11 +83,15 @@ def replaced(name, data):
     return lambda members: [(entry, data if entry.filename == name else old) for entry, old in members]
 
 
-def check_release(clone, folder):
-    done = subprocess.run([os.path.join(clone, "tools", "check-release"), os.path.join(folder, ZIP)],
-                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    print("  " + done.stdout.strip().replace("\n", "\n  "))
-    return done.returncode, done.stdout
+def check_release(clone, folder, *options, environment=None):
+    """tools/check-release run from the download's own folder, as someone checking it would."""
+    done = subprocess.run([os.path.join(clone, "tools", "check-release"), *options, ZIP], cwd=folder,
+                          env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE)
+    said = (done.stdout + done.stderr).decode("utf-8", "replace")
+    print("  " + said.strip().replace("\n", "\n  "))
+    check(b"\x1b" not in done.stdout + done.stderr, "no escape byte of the download reaches the terminal")
+    return done.returncode, said
 
 
 def starts_under_wine(exe, probe, build):
@@ -90,7 +104,27 @@ def starts_under_wine(exe, probe, build):
                            os.path.join(ROOT, "tests", "e2e")], stdin=subprocess.DEVNULL, timeout=300).returncode == 0
 
 
-def check_signed_release(signed, unsigned, certificate, key, probe, build, place):
+def key_secrets(key):
+    """The private key's secret numbers as bytes (the private exponent and both primes): any
+    copy of the key, in whatever encoding, holds them."""
+    der = subprocess.run(["openssl", "pkey", "-in", key, "-outform", "DER"], stdout=subprocess.PIPE,
+                         check=True).stdout
+    rsa = Element(Element(der).children()[2].content).children()
+    return [number.content.lstrip(b"\0") for number in rsa[3:6]]
+
+
+def release_contents(folder):
+    """(name, bytes) of every file in a release folder and of every member of its zip."""
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as data:
+            yield name, data.read()
+        if name.endswith(".zip"):
+            with zipfile.ZipFile(os.path.join(folder, name)) as archive:
+                for member in archive.namelist():
+                    yield f"{name}:{member}", archive.read(member)
+
+
+def check_signed_release(signed, unsigned, certificate, key, probe, build, place, built):
     """The signed release as a user receives it: the signature, the sums, no key, and a program that starts."""
     exe = os.path.join(place, "Brennik.exe")
     with open(exe, "wb") as out:
@@ -105,11 +139,12 @@ def check_signed_release(signed, unsigned, certificate, key, probe, build, place
     check(sums.returncode == 0 and sorted(line.split(":")[0] for line in sums.stdout.splitlines())
           == sorted([ZIP, "BUILDINFO", "Brennik.exe.sig"]), "SHA256SUMS covers the zip, BUILDINFO and the signature")
     check(not os.path.exists(os.path.join(unsigned, "Brennik.exe.sig")), "the unsigned release has no signature")
-    with open(key) as pem:
-        key_line = pem.read().split("-----")[2].strip().splitlines()[1]
-    check(not any(key_line in open(os.path.join(folder, name), errors="replace").read()
-                  for folder in (signed, unsigned) for name in os.listdir(folder)),
-          "no line of the key is in the release")
+    _, packages = read_buildinfo(os.path.join(signed, "BUILDINFO"))
+    check("osslsigncode" in packages, "the signed release's BUILDINFO records the signing tool, osslsigncode")
+    secrets = key_secrets(key)
+    leaks = [name for folder in (signed, unsigned, built) for name, data in release_contents(folder)
+             if any(secret in data for secret in secrets)]
+    check(not leaks, f"no part of the key is in any file tools/release wrote, or in any member: {leaks}")
     check(starts_under_wine(exe, probe, build), "the signed exe starts its window under Wine and closes with 0")
 
 
@@ -129,27 +164,196 @@ def check_refuses_changed_checkouts(clone):
     subprocess.run(["git", "reset", "-q", "--hard"], cwd=clone, check=True)
 
 
-def check_against_rebuilds(clone, signed, unsigned, place):
+class Signer:
+    """A throwaway key and certificate made with openssl, never in a build tree."""
+
+    def __init__(self, folder, name, subject, usage="codeSigning", days=2):
+        self.key, self.certificate = os.path.join(folder, f"{name}.key"), os.path.join(folder, f"{name}.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", self.key, "-out",
+                        self.certificate, "-days", str(days), "-subj", subject,
+                        "-addext", f"extendedKeyUsage={usage}"], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.fingerprint = subprocess.run(["openssl", "x509", "-in", self.certificate, "-noout", "-fingerprint",
+                                           "-sha256"], stdout=subprocess.PIPE, text=True,
+                                          check=True).stdout.strip().split("=", 1)[1]
+
+    def sign(self, program, place, *options, certificates=None):
+        """The program signed by this signer with osslsigncode, SHA-256 unless options say otherwise."""
+        return osslsigncode(program, place, "sign", "-certs", certificates or self.certificate, "-key", self.key,
+                            "-n", "Brennik", *(options or ("-h", "sha256")))
+
+
+def osslsigncode(program, place, command, *options):
+    source, target = os.path.join(place, "in.exe"), os.path.join(place, "out.exe")
+    for path in (source, target):
+        if os.path.exists(path):
+            os.remove(path)
+    with open(source, "wb") as out:
+        out.write(program)
+    subprocess.run(["osslsigncode", command, *options, "-in", source, "-out", target],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(target, "rb") as data:
+        return data.read()
+
+
+def der(tag, content):
+    length = len(content)
+    encoded = bytes([length]) if length < 0x80 else \
+        bytes([0x80 | (length.bit_length() + 7) // 8]) + length.to_bytes((length.bit_length() + 7) // 8, "big")
+    return bytes([tag]) + encoded + content
+
+
+def with_children_replaced(element, path, new):
+    """element's DER with the descendant at path (child indices) replaced by new."""
+    if not path:
+        return new
+    parts = [child.der for child in element.children()]
+    parts[path[0]] = with_children_replaced(element.children()[path[0]], path[1:], new)
+    return der(element.tag, b"".join(parts))
+
+
+def carrying(program, signature):
+    """An unsigned program with signature as its certificate table, as Authenticode lays it out."""
+    import pefile
+    data = bytearray(program) + bytes(-len(program) % 8)
+    table = signature + bytes(-len(signature) % 8)
+    offset = len(data)
+    data += struct.pack("<IHH", 8 + len(table), 0x0200, 0x0002) + table
+    pe = pefile.PE(data=bytes(program), fast_load=True)
+    entry = pe.OPTIONAL_HEADER.DATA_DIRECTORY[4].__file_offset__
+    data[entry:entry + 8] = struct.pack("<II", offset, 8 + len(table))
+    return bytes(data)
+
+
+def signature_of(program):
+    import pefile
+    pe = pefile.PE(data=program, fast_load=True)
+    security = pe.OPTIONAL_HEADER.DATA_DIRECTORY[4]
+    return certificate_table(program, security.VirtualAddress, security.Size)
+
+
+def commit_patched(program, text):
+    """The program with the commit its version resource names overwritten by text, as long."""
+    found = re.search(rb"S\0o\0u\0r\0c\0e\0C\0o\0m\0m\0i\0t\0\0\0(\0\0)?((?:[0-9a-f]\0){40})", program)
+    start = found.start(2)
+    return program[:start] + text.ljust(40, "0")[:40].encode("utf-16-le") + program[start + 80:]
+
+
+def signature_file(data):
+    """An edit that puts data beside the zip as its detached signature."""
+    def edit(folder):
+        with open(os.path.join(folder, "Brennik.exe.sig"), "wb") as out:
+            out.write(data)
+    return edit
+
+
+def check_hostile_signatures(clone, signed, unsigned, place, keys, signer):
+    """Downloads made from the two releases as a forger would make them: each refused, naming
+    why, before anything is rebuilt."""
+    other = Signer(keys, "other", "/CN=Someone Else")
+    lookalike = Signer(keys, "lookalike", "/CN=Brennik throwaway test signer")
+    servers = Signer(keys, "servers", "/CN=Brennik throwaway test signer", usage="serverAuth")
+    work = os.path.join(place, "work")
+    os.makedirs(work)
+    bare, released = zipped_exe(unsigned), zipped_exe(signed)
+    changed = bytearray(bare)
+    changed[len(changed) // 2] ^= 0x01
+    with open(os.path.join(signed, "Brennik.exe.sig"), "rb") as data:
+        release_signature = data.read()
+    extra = os.path.join(keys, "extra.pem")
+    with open(extra, "w") as out:
+        for certificate in (signer.certificate, other.certificate, lookalike.certificate):
+            out.write(open(certificate).read())
+    signature = Element(release_signature)
+    no_signer = with_children_replaced(signature, [1, 0, -1], der(0x31, b""))
+    # An RFC 3161 time-stamp attribute holding a signature that is no time-stamp of this one.
+    first_signer = signature.children()[1].children()[0].children()[-1].children()[0]
+    stamp = der(0xa1, der(0x30, der(0x06, bytes.fromhex("2b0601040182370303" "01")) + der(0x31, release_signature)))
+    forged_stamp = with_children_replaced(signature, [1, 0, -1, 0], der(0x30, first_signer.content + stamp))
+    another_exe = other.sign(bare, work)
+    later = str(int(time.time()) + 4 * 24 * 3600)
+
+    def exe(program):
+        return replaced("Brennik.exe", program)
+
+    def buildinfo(old, new):
+        def edit(folder):
+            path = os.path.join(folder, "BUILDINFO")
+            with open(path) as info:
+                text = info.read()
+            with open(path, "w") as out:
+                out.write(text.replace(old, new))
+        return edit
+
+    rows = [
+        # (what, the release it is made from, the zip's change, the other files' change, words the refusal names)
+        ("another signer", signed, exe(another_exe), signature_file(signature_of(another_exe)),
+         "not one this repository lists"),
+        ("a look-alike name with another key", signed, exe(lookalike.sign(bare, work)), None,
+         "not one this repository lists"),
+        ("a SHA-1 digest", signed, exe(signer.sign(bare, work, "-h", "sha1")), None, "not SHA-256"),
+        ("an MD5 digest", signed, exe(signer.sign(bare, work, "-h", "md5")), None, "not SHA-256"),
+        ("a digest that is not the exe's", signed,
+         exe(carrying(bytes(changed), release_signature)), None, "does not match its Brennik.exe"),
+        ("a certificate expired when it signed", signed, exe(signer.sign(bare, work, "-h", "sha256", "-time", later)),
+         None, "was not valid when it signed"),
+        ("a certificate for TLS servers", signed, exe(servers.sign(bare, work)), None, "not for code signing"),
+        ("an unauthenticated blob", signed, exe(osslsigncode(released, work, "add", "-addUnauthenticatedBlob")),
+         None, "an unauthenticated blob"),
+        ("two extra certificates", signed, exe(signer.sign(bare, work, certificates=extra)), None,
+         "2 certificates beyond"),
+        ("a nested signature", signed, exe(other.sign(released, work, "-h", "sha256", "-nest")), None,
+         "a nested signature"),
+        ("a forged time-stamp", signed, exe(carrying(bare, forged_stamp)), None, "time-stamp does not verify"),
+        ("a signature with no signer", signed, exe(carrying(bare, no_signer)), None, "no signer"),
+        ("an unsigned release signed afterwards", unsigned, exe(signer.sign(bare, work)), None,
+         "BUILDINFO says Signed: no"),
+        ("a signed release with its signature stripped", signed, exe(osslsigncode(released, work,
+                                                                                  "remove-signature")), None,
+         "BUILDINFO says Signed: yes"),
+        ("another build's Brennik.exe.sig", signed, None, signature_file(signature_of(another_exe)),
+         "Brennik.exe.sig beside it is not"),
+        ("a garbage Brennik.exe.sig", signed, None, signature_file(b"\x30\x03garbage"), "Brennik.exe.sig beside it"),
+        ("BUILDINFO's Version a lie", signed, None, buildinfo("Version: 2.0.0", "Version: 2.0.1"), "names version"),
+        ("a SourceCommit that clears the screen", unsigned, exe(commit_patched(bare, "\x1b[2J\x1b[H")), None,
+         "\\x1b[2J"),
+        ("Brennik.exe twice", unsigned, lambda members: members + [(members[0][0], bytes(changed))], None,
+         "Brennik.exe twice"),
+        ("a folder entry", unsigned, lambda members: members + [(zipfile.ZipInfo("docs/"), b"")], None,
+         "a folder entry"),
+    ]
+    code, said = check_release(clone, signed)
+    check(code == 1 and "not one this repository lists" in said,
+          "tools/check-release refuses the genuine signed release when its signer is not trusted")
+    for number, (what, source, change, edit, named) in enumerate(rows):
+        folder = tampered(source, os.path.join(place, f"hostile-{number}"), change, edit)
+        code, said = check_release(clone, folder, "--signer", signer.fingerprint)
+        check(code == 1 and named in said, f"tools/check-release refuses {what}, naming it ({named})")
+
+
+def check_against_rebuilds(clone, signed, unsigned, place, signer):
     """tools/check-release on both releases, and on downloads that are not what their commit gives."""
-    for folder, kind in ((signed, "signed"), (unsigned, "unsigned")):
-        code, _ = check_release(clone, folder)
-        check(code == 0, f"tools/check-release accepts the {kind} zip")
+    # What the checker's own shell holds must not shape the rebuild.
+    shaping = dict(os.environ, SOURCE_DATE_EPOCH="1", BRENNIK_SOURCE_COMMIT="0" * 40)
+    code, said = check_release(clone, signed, "--signer", signer.fingerprint, environment=shaping)
+    check(code == 0 and f"signed by CN=Brennik throwaway test signer, SHA-256 {signer.fingerprint}" in said,
+          "tools/check-release accepts the signed zip, naming its signer")
+    code, _ = check_release(clone, unsigned, environment=shaping)
+    check(code == 0, "tools/check-release accepts the unsigned zip")
     program = bytearray(zipped_exe(unsigned))
     program[len(program) // 2] ^= 0x01
     code, said = check_release(clone, tampered(unsigned, os.path.join(place, "changed"),
                                                 replaced("Brennik.exe", bytes(program))))
     check(code == 1 and "Brennik.exe is changed" in said, "tools/check-release refuses an exe changed by one byte")
-    # The signed release's signature attached to that changed build.
-    with open(os.path.join(place, "changed.exe"), "wb") as out:
-        out.write(bytes(program))
-    subprocess.run(["osslsigncode", "attach-signature", "-sigin", os.path.join(signed, "Brennik.exe.sig"),
-                    "-in", os.path.join(place, "changed.exe"), "-out", os.path.join(place, "resigned.exe")],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    with open(os.path.join(place, "resigned.exe"), "rb") as data:
-        resigned = tampered(signed, os.path.join(place, "resigned"), replaced("Brennik.exe", data.read()))
-    code, said = check_release(clone, resigned)
-    check(code == 1 and "Brennik.exe is changed" in said,
-          "tools/check-release refuses an exe carrying the signature of another build")
+    # Another build, validly signed by the release signer: only the rebuild tells it apart.
+    work = os.path.join(place, "resigning")
+    os.makedirs(work)
+    resigned = signer.sign(bytes(program), work)
+    folder = tampered(signed, os.path.join(place, "resigned"), replaced("Brennik.exe", resigned),
+                      signature_file(signature_of(resigned)))
+    code, said = check_release(clone, folder, "--signer", signer.fingerprint)
+    check(code == 1 and "Brennik.exe is changed" in said and "the release itself differs" in said,
+          "tools/check-release refuses another build signed by the release signer, as the release itself differing")
     with zipfile.ZipFile(os.path.join(unsigned, ZIP)) as archive:
         guide = archive.read(GUIDE)
     for what, change, named in (
@@ -166,7 +370,7 @@ def check_against_rebuilds(clone, signed, unsigned, place):
     edited = os.path.join(place, "edited")
     shutil.copytree(unsigned, edited)
     with open(os.path.join(edited, "BUILDINFO"), "a") as out:
-        out.write("Note: edited\n")
+        out.write(" zlib1g 1:0\n")
     code, said = check_release(clone, edited)
     check(code == 1 and "the sum of BUILDINFO is not the one SHA256SUMS lists" in said,
           "tools/check-release names a file whose sum does not match SHA256SUMS")
@@ -181,22 +385,29 @@ def main():
     check_refuses_changed_checkouts(clone)
     keys = tempfile.mkdtemp()  # the key never lies in a build tree
     try:
-        key, certificate = os.path.join(keys, "key.pem"), os.path.join(keys, "cert.pem")
-        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out",
-                        certificate, "-days", "2", "-subj", "/CN=Brennik throwaway test signer"], check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        signer = Signer(keys, "signer", "/CN=Brennik throwaway test signer")
         environment = {name: value for name, value in os.environ.items() if not name.startswith("BRENNIK_SIGN_")}
+        signing = dict(environment, BRENNIK_SIGN_KEY=signer.key, BRENNIK_SIGN_CERT=signer.certificate)
+        refused = subprocess.run([os.path.join(clone, "tools", "release")], cwd=clone, env=signing,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        check(refused.returncode == 1 and "not a release signer" in refused.stderr,
+              "tools/release refuses to sign with a certificate tools/release-signers does not list")
         signed, unsigned = os.path.join(place, "signed"), os.path.join(place, "unsigned")
-        release(clone, signed, dict(environment, BRENNIK_SIGN_KEY=key, BRENNIK_SIGN_CERT=certificate))
+        release(clone, signed, signing, "--signer", signer.fingerprint)
+        built = os.path.join(place, "built")
+        shutil.copytree(os.path.join(clone, "build", "win32"), built, ignore=shutil.ignore_patterns(
+            "CMakeFiles", "googletest", "wineprefix*", "*.o", "*.obj"))
         release(clone, unsigned, environment)
-        check_signed_release(signed, unsigned, certificate, key, probe, build, place)
+        check_signed_release(signed, unsigned, signer.certificate, signer.key, probe, build, place, built)
+        check_hostile_signatures(clone, signed, unsigned, place, keys, signer)
+        check_against_rebuilds(clone, signed, unsigned, place, signer)
     finally:
         shutil.rmtree(keys)
-    check_against_rebuilds(clone, signed, unsigned, place)
     if FAILURES:
         return 1
     shutil.rmtree(place, ignore_errors=True)
     return 0
+
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -1,21 +1,31 @@
 #!/usr/bin/env python3
 """tools/check-release on downloads it cannot check: each gets one line on
 standard error naming what is wrong, nothing on standard output, no traceback,
-and exit code 2, before anything is rebuilt.
+and exit code 2, before anything is rebuilt. It runs in a clone of the working
+tree, from the download's own folder, as someone checking a download would; no
+byte of the download's control characters may reach its output.
 
     check_release_input.py SOURCE_DIR
 """
+import hashlib
 import os
+import struct
 import subprocess
 import sys
 import tempfile
 import unittest
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "package"))
+from working_tree import clone_working_tree  # noqa: E402
+
 SOURCE = None
+CLONE = None
+ZIP = "Brennik-2.0-win32.zip"
 BUILDINFO = ("Source: Brennik\nVersion: 2.0.0\nCommit: {commit}\nDebian: {debian}\nSigned: no\nPackages:\n"
              " cmake 3.25.1-1\n")
-GOOD = {"commit": "5008826" + "0" * 33, "debian": "12 (bookworm)"}
+GOOD = {"debian": "12 (bookworm)"}  # and the clone's own commit, filled in once it is made
+ESCAPE = "\x1b[2J\x1b[H"
 
 
 def members(*named):
@@ -23,49 +33,194 @@ def members(*named):
     return list(named) or [("Brennik.exe", b"MZ" + bytes(100)), ("BrennikDocumentationV2.txt", b"Guide\r\n")]
 
 
-CASES = [
-    # (what, BUILDINFO text or None for none, the zip as members or as raw bytes, a word the line must hold)
-    ("no BUILDINFO", None, members(), "BUILDINFO"),
-    ("an empty BUILDINFO", "", members(), "empty"),
-    ("a garbled BUILDINFO", b"\xff\xfe\x00garbage\x9c", members(), "not text"),
-    ("a BUILDINFO of something else", "Source: Other\nCommit: x\n", members(), "Source"),
-    ("an empty Debian line", BUILDINFO.format(commit=GOOD["commit"], debian=""), members(), "Debian"),
-    ("an unknown Debian", BUILDINFO.format(commit=GOOD["commit"], debian="11 (bullseye)"), members(), "Debian"),
-    ("a commit that is not 40 hex digits", BUILDINFO.format(commit="5008826", debian=GOOD["debian"]), members(),
-     "Commit"),
-    ("a file that is no zip", BUILDINFO.format(**GOOD), b"PK but not a zip at all", "no zip"),
-    ("a member that would unpack to more than a release holds", BUILDINFO.format(**GOOD),
-     members(("Brennik.exe", bytes(17 * 1024 * 1024))), "more than a release holds"),
-    ("a member named with ../", BUILDINFO.format(**GOOD),
-     members(("Brennik.exe", b"MZ"), ("../gdiplus.dll", b"MZ")), "outside its folder"),
-]
+def zipped(entries, compression=zipfile.ZIP_DEFLATED):
+    """A zip's bytes; each entry is (name, bytes)."""
+    path = os.path.join(tempfile.mkdtemp(), "z.zip")
+    with zipfile.ZipFile(path, "w", compression) as out:
+        for name, data in entries:
+            info = zipfile.ZipInfo(name)
+            info.compress_type = compression
+            out.writestr(info, data)
+    with open(path, "rb") as data:
+        return data.read()
+
+
+def flagged_encrypted(data):
+    """A zip whose members say they are encrypted, in the local and the central headers."""
+    data = bytearray(data)
+    for signature, at in ((b"PK\x03\x04", 6), (b"PK\x01\x02", 8)):
+        found = data.find(signature)
+        while found >= 0:
+            data[found + at] |= 0x01
+            found = data.find(signature, found + 1)
+    return bytes(data)
+
+
+def corrupt_middle(data):
+    """A zip whose first member's packed bytes are garbled."""
+    at = 30 + struct.unpack_from("<HH", data, 26)[0] + struct.unpack_from("<HH", data, 26)[1] + 8
+    return data[:at] + bytes(byte ^ 0x5a for byte in data[at:at + 16]) + data[at + 16:]
+
+
+def few_directories_exe():
+    """A PE header whose optional header lists two data directories, not sixteen."""
+    optional = struct.pack("<HBBIIIIIIIIIHHHHHHIIIIHHIIIIII", 0x10b, 2, 30, 0, 0, 0, 0x1000, 0x1000, 0x2000,
+                           0x400000, 0x1000, 0x200, 4, 0, 0, 0, 4, 0, 0, 0x2000, 0x200, 0, 2, 0, 0x100000, 0x1000,
+                           0x100000, 0x1000, 0, 2) + bytes(16)
+    header = b"PE\0\0" + struct.pack("<HHIIIHH", 0x14c, 0, 0, 0, 0, len(optional), 0x102) + optional
+    dos = b"MZ" + bytes(58) + struct.pack("<I", 64)
+    return (dos + header).ljust(0x200, b"\0")
+
+
+def sums_of(folder, *names):
+    return "".join(f"{hashlib.sha256(open(os.path.join(folder, name), 'rb').read()).hexdigest()}  {name}\n"
+                   for name in names)
+
+
+# Each case writes a download into its folder: a BUILDINFO (None: none; bytes or text), the zip (members,
+# raw bytes, or None to leave it to more), and more, a function of the folder that adds or changes files.
+def buildinfo(**changes):
+    return BUILDINFO.format(**dict(GOOD, **changes))
+
+
+def fifo(name):
+    def make(folder):
+        path = os.path.join(folder, name)
+        if os.path.exists(path):
+            os.remove(path)
+        os.mkfifo(path)
+    return make
+
+
+def sums(text):
+    def write(folder):
+        with open(os.path.join(folder, "SHA256SUMS"), "w", newline="") as out:
+            out.write(text(folder) if callable(text) else text)
+    return write
+
+
+def linked(target, name):
+    return lambda folder: os.symlink(target, os.path.join(folder, name))
+
+
+def listed_link(folder):
+    os.symlink("/etc/hostname", os.path.join(folder, "notes.txt"))
+    sums(lambda f: sums_of(f, ZIP, "BUILDINFO") + sums_of("/etc", "hostname").replace("hostname", "notes.txt"))(folder)
+
+
+def sparse_zip(folder):
+    with open(os.path.join(folder, ZIP), "wb") as out:
+        out.truncate(1 << 30)
+
+
+def folder_as_zip(folder):
+    os.remove(os.path.join(folder, ZIP))
+    os.mkdir(os.path.join(folder, ZIP))
+
+
+def no_zip(folder):
+    os.remove(os.path.join(folder, ZIP))
+
+
+def dangling_commit(folder):
+    """BUILDINFO naming a commit the clone holds on no branch or tag."""
+    tree = subprocess.run(["git", "-C", CLONE, "rev-parse", "HEAD^{tree}"], stdout=subprocess.PIPE, text=True,
+                          check=True).stdout.strip()
+    commit = subprocess.run(["git", "-C", CLONE, "commit-tree", tree, "-m", "a commit no branch holds"],
+                            stdout=subprocess.PIPE, text=True, check=True,
+                            env=dict(os.environ, GIT_AUTHOR_NAME="x", GIT_AUTHOR_EMAIL="x@x", GIT_COMMITTER_NAME="x",
+                                     GIT_COMMITTER_EMAIL="x@x")).stdout.strip()
+    with open(os.path.join(folder, "BUILDINFO"), "w") as out:
+        out.write(buildinfo(commit=commit))
+
+
+def utf8_name_not_utf8(data):
+    return data.replace("é".encode(), b"\xff\xfe")
+
+
+def cases():
+    return [
+        # (what, BUILDINFO, the zip, more, a word the line must hold)
+        ("no BUILDINFO", None, members(), None, "BUILDINFO"),
+        ("an empty BUILDINFO", "", members(), None, "empty"),
+        ("a garbled BUILDINFO", b"\xff\xfe\x00garbage\x9c", members(), None, "not text"),
+        ("a BUILDINFO of something else", "Source: Other\nCommit: x\n", members(), None, "Source"),
+        ("an empty Debian line", buildinfo(debian=""), members(), None, "Debian"),
+        ("an unknown Debian", buildinfo(debian="11 (bullseye)"), members(), None, "Debian"),
+        ("a commit that is not 40 hex digits", buildinfo(commit="5008826"), members(), None, "Commit"),
+        ("a field named twice", buildinfo() + "Signed: yes\n", members(), None, "Signed twice"),
+        ("an unknown field", buildinfo().replace("Packages:", "Signer: someone\nPackages:"), members(), None,
+         "no field"),
+        ("a form feed in BUILDINFO", buildinfo().replace("Signed: no", "Signed: no\fSigned: yes"), members(), None,
+         "\\x0c"),
+        ("a vertical tab in BUILDINFO", buildinfo().replace("Signed: no", "Signed: no\v"), members(), None, "\\x0b"),
+        ("a BUILDINFO that is a FIFO", buildinfo(), members(), fifo("BUILDINFO"), "not a regular file"),
+        ("a commit on no branch or tag", buildinfo(), members(), dangling_commit, "no branch or tag"),
+        ("a SHA256SUMS that is a FIFO", buildinfo(), members(), fifo("SHA256SUMS"), "not a regular file"),
+        ("a SHA256SUMS linked to the user list", buildinfo(), members(), linked("/etc/passwd", "SHA256SUMS"),
+         "symbolic link"),
+        ("a listed file linked outside the folder", buildinfo(), members(), listed_link, "symbolic link"),
+        ("an empty SHA256SUMS", buildinfo(), members(), sums(""), "empty"),
+        ("a SHA256SUMS with carriage returns alone", buildinfo(), members(),
+         sums(lambda f: sums_of(f, ZIP, "BUILDINFO").replace("\n", "\r")), "\\x0d"),
+        ("a vertical tab in SHA256SUMS", buildinfo(), members(),
+         sums(lambda f: sums_of(f, ZIP, "BUILDINFO").replace("  ", "\v ", 1)), "\\x0b"),
+        ("an escape in a name SHA256SUMS lists", buildinfo(), members(),
+         sums(lambda f: sums_of(f, ZIP) + "0" * 64 + "  " + ESCAPE + "\n"), "\\x1b"),
+        ("a file that is no zip", buildinfo(), b"PK but not a zip at all", None, "no zip"),
+        ("a zip larger than a release could be", buildinfo(), None, sparse_zip, "larger than"),
+        ("no zip at all", buildinfo(), members(), no_zip, "no such file"),
+        ("a folder given as the zip", buildinfo(), members(), folder_as_zip, "is a folder"),
+        ("a member that would unpack to more than a release holds", buildinfo(),
+         members(("Brennik.exe", bytes(17 * 1024 * 1024))), None, "more than a release holds"),
+        ("a member named with ../", buildinfo(), members(("Brennik.exe", b"MZ"), ("../gdiplus.dll", b"MZ")), None,
+         "outside its folder"),
+        ("a member named with an escape", buildinfo(), members(("Brennik.exe", b"MZ"), ("/" + ESCAPE + "x", b"MZ")),
+         None, "\\x1b"),
+        ("an encrypted member", buildinfo(), flagged_encrypted(zipped(members())), None, "Brennik.exe"),
+        ("a member flagged UTF-8 that is not", buildinfo(), utf8_name_not_utf8(zipped([("é.exe", b"MZ")])), None,
+         "UTF-8"),
+        ("a corrupt LZMA member", buildinfo(), corrupt_middle(zipped([("Brennik.exe", bytes(4096))], zipfile.ZIP_LZMA)),
+         None, "cannot unpack"),
+        ("an exe with two data directories", buildinfo(), zipped([("Brennik.exe", few_directories_exe())]), None,
+         "data directories"),
+    ]
+
+
+def write_download(folder, info, archive, more):
+    if info is not None:
+        with open(os.path.join(folder, "BUILDINFO"), "wb") as out:
+            out.write(info if isinstance(info, bytes) else info.encode())
+    if archive is not None:
+        with open(os.path.join(folder, ZIP), "wb") as out:
+            out.write(archive if isinstance(archive, bytes) else zipped(archive))
+    if more:
+        more(folder)
 
 
 class BadInput(unittest.TestCase):
     def test_each_gets_one_line_and_exit_2(self):
-        for what, buildinfo, archive, word in CASES:
+        for what, info, archive, more, word in cases():
             with self.subTest(what), tempfile.TemporaryDirectory() as folder:
-                if buildinfo is not None:
-                    with open(os.path.join(folder, "BUILDINFO"), "wb") as out:
-                        out.write(buildinfo if isinstance(buildinfo, bytes) else buildinfo.encode())
-                path = os.path.join(folder, "Brennik-2.0-win32.zip")
-                if isinstance(archive, bytes):
-                    with open(path, "wb") as out:
-                        out.write(archive)
-                else:
-                    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as out:
-                        for name, data in archive:
-                            out.writestr(name, data)
-                done = subprocess.run([os.path.join(SOURCE, "tools", "check-release"), path], capture_output=True,
-                                      text=True, stdin=subprocess.DEVNULL, timeout=60)
-                lines = done.stderr.splitlines()
-                self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
-                self.assertEqual(done.stdout, "")
-                self.assertEqual(len(lines), 1, done.stderr)
+                write_download(folder, info, archive, more)
+                done = subprocess.run([os.path.join(CLONE, "tools", "check-release"), ZIP], cwd=folder,
+                                      capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+                said = (done.stdout + done.stderr).decode("utf-8", "replace")
+                lines = done.stderr.decode("utf-8", "replace").splitlines()
+                self.assertEqual(done.returncode, 2, said)
+                self.assertEqual(done.stdout, b"")
+                self.assertEqual(len(lines), 1, said)
                 self.assertTrue(lines[0].startswith("tools/check-release: "), lines[0])
                 self.assertIn(word, lines[0])
+                self.assertNotIn(b"\x1b", done.stderr)
 
 
 if __name__ == "__main__":
     SOURCE = os.path.abspath(sys.argv.pop(1))
-    unittest.main(verbosity=2)
+    with tempfile.TemporaryDirectory() as work:
+        CLONE = os.path.join(work, "brennik")
+        clone_working_tree(SOURCE, CLONE)
+        GOOD["commit"] = subprocess.run(["git", "-C", CLONE, "rev-parse", "HEAD"], stdout=subprocess.PIPE,
+                                        text=True, check=True).stdout.strip()
+        result = unittest.main(verbosity=2, exit=False).result
+    sys.exit(not result.wasSuccessful())
