@@ -352,7 +352,8 @@ def check_against_rebuilds(clone, signed, unsigned, place, signer):
     folder = tampered(signed, os.path.join(place, "resigned"), replaced("Brennik.exe", resigned),
                       signature_file(signature_of(resigned)))
     code, said = check_release(clone, folder, "--signer", signer.fingerprint)
-    check(code == 1 and "Brennik.exe is changed" in said and "the release itself differs" in said,
+    check(code == 1 and "signature was made for another Brennik.exe" in said and "Brennik.exe is changed" in said
+          and "the release itself differs" in said,
           "tools/check-release refuses another build signed by the release signer, as the release itself differing")
     with zipfile.ZipFile(os.path.join(unsigned, ZIP)) as archive:
         guide = archive.read(GUIDE)
@@ -394,9 +395,11 @@ def main():
               "tools/release refuses to sign with a certificate tools/release-signers does not list")
         signed, unsigned = os.path.join(place, "signed"), os.path.join(place, "unsigned")
         release(clone, signed, signing, "--signer", signer.fingerprint)
+        # The rest of what tools/release wrote for the signed release: the program and its debug information.
         built = os.path.join(place, "built")
-        shutil.copytree(os.path.join(clone, "build", "win32"), built, ignore=shutil.ignore_patterns(
-            "CMakeFiles", "googletest", "wineprefix*", "*.o", "*.obj"))
+        os.makedirs(built)
+        for name in ("Brennik.exe", "Brennik.exe.debug"):
+            shutil.copy(os.path.join(clone, "build", "win32", name), built)
         release(clone, unsigned, environment)
         check_signed_release(signed, unsigned, signer.certificate, signer.key, probe, build, place, built)
         check_hostile_signatures(clone, signed, unsigned, place, keys, signer)

@@ -14,13 +14,21 @@ import re
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree
 import zipfile
 
 import pefile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "tools"))
-from buildinfo import package_versions  # noqa: E402  what dpkg says is installed, as BUILDINFO reads it
+
+
+def installed_versions(names):
+    """{package: version} of those dpkg says are installed, asked here in its own words, not
+    through tools/buildinfo.py, so that a fault there cannot compare nothing with nothing."""
+    done = subprocess.run(["dpkg-query", "-W", "-f", "${binary:Package} ${Version} ${Status}\n", *names],
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    return {line.split()[0].split(":")[0]: line.split()[1] for line in done.stdout.splitlines()
+            if line.endswith(" ok installed")}
 
 cmake, build, release_time, objdump = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 for old in glob.glob(os.path.join(build, "Brennik-*-win32.zip")) + [os.path.join(build, "SHA256SUMS")]:
@@ -63,9 +71,18 @@ if f"Commit: {source_commit}\n" not in recorded:
 SHAPING = ("gcc-mingw-w64-i686-posix", "g++-mingw-w64-i686-posix", "gcc-mingw-w64-i686-posix-runtime",
            "gcc-mingw-w64-base", "binutils-mingw-w64-i686", "mingw-w64-common", "mingw-w64-i686-dev", "cmake",
            "python3", "zlib1g", "python3-pefile")
-for package, version in package_versions(SHAPING).items():
+installed = installed_versions(SHAPING)
+if len(installed) < len(SHAPING) - 2:  # two names differ a little between Debian releases
+    sys.exit(f"dpkg lists only {sorted(installed)} of the packages that shape the release")
+for package, version in installed.items():
     if f"\n {package} {version}\n" not in recorded:
         sys.exit(f"BUILDINFO lacks {package} {version}:\n{recorded}")
+# The debug information kept beside the zip must hold the line table the README's addr2line recipe reads.
+headers = subprocess.run([objdump, "-h", os.path.join(build, "Brennik.exe.debug")], check=True,
+                         stdout=subprocess.PIPE, text=True).stdout
+kept = set(re.findall(r"^\s*\d+\s+(\.debug_\w+)", headers, re.MULTILINE))
+if not {".debug_info", ".debug_line"} <= kept:
+    sys.exit(f"Brennik.exe.debug holds no line table: its debug sections are {sorted(kept)}")
 
 
 
@@ -81,6 +98,17 @@ def section_name(pe, section):
 
 pe = pefile.PE(data=program)
 problems = []
+# Windows refuses to start a program whose manifest is not well-formed XML ("side-by-side configuration").
+manifests = [pe.get_data(entry.data.struct.OffsetToData, entry.data.struct.Size)
+             for kind in pe.DIRECTORY_ENTRY_RESOURCE.entries if kind.id == pefile.RESOURCE_TYPE["RT_MANIFEST"]
+             for name in kind.directory.entries for entry in name.directory.entries]
+if len(manifests) != 1:
+    problems.append(f"{len(manifests)} manifests, not one")
+for manifest in manifests:
+    try:
+        xml.etree.ElementTree.fromstring(manifest)
+    except xml.etree.ElementTree.ParseError as failure:
+        problems.append(f"its manifest is not well-formed XML: {failure}")
 if pe.FILE_HEADER.Machine != pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_I386"]:
     problems.append(f"machine {pe.FILE_HEADER.Machine:#x}, not i386")
 if pe.OPTIONAL_HEADER.Subsystem != pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_GUI"]:
