@@ -293,7 +293,8 @@ class Menu(BrennikTestCase):
         shown = wait_for(lambda: PROBE("text", notepads[0]).split("\nedit ", 1)[-1].startswith(first_line), 10)
         self.assertTrue(shown, f"the viewer shows {GUIDE}: {PROBE('text', notepads[0])[:200]!r}")
         viewer = parse_state(PROBE("text", notepads[0]).split("\nedit ", 1)[0])
-        self.assertEqual((viewer["iconic"], viewer["visible"]), ("0", "1"), "the guide opens in a normal window")
+        self.assertEqual((viewer["iconic"], viewer["zoomed"], viewer["visible"]), ("0", "0", "1"),
+                         "the guide opens in a normal window, neither minimised nor maximised over Brennik")
 
     def test_documentation_missing_changes_nothing(self):
         # The shell also looks beside the program, so the program is alone in its

@@ -194,7 +194,8 @@ int Others(HWND main) {
 
 int Text(HWND window) {
     if (!Answers(window) || !PrintText("title", window)) return kNoAnswer;
-    std::printf("iconic %d\nvisible %d\n", IsIconic(window) ? 1 : 0, IsWindowVisible(window) ? 1 : 0);
+    std::printf("iconic %d\nzoomed %d\nvisible %d\n", IsIconic(window) ? 1 : 0, IsZoomed(window) ? 1 : 0,
+                IsWindowVisible(window) ? 1 : 0);
     HWND edit = FindWindowExA(window, NULL, "Edit", NULL);
     if (!edit) return kNotFound;
     char text[4096] = {};

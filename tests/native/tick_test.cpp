@@ -9,7 +9,7 @@ TEST_F(StandInTest, TickWritesFourReadoutsThenRepaintsAtOnce) {
     AdvanceOrbit(hwnd);
     const std::vector<std::string> expected = {
         "SetDlgItemTextA(1013,300.000)", "SetDlgItemTextA(1016,7.91579)", "SetDlgItemTextA(1014,5864)",
-        "SetDlgItemTextA(1015,0.00001)", "InvalidateRect(NULL,TRUE)", "UpdateWindow"};
+        "SetDlgItemTextA(1015,0.00001)", "InvalidateRect(main,NULL,TRUE)", "UpdateWindow(main)"};
     EXPECT_EQ(world().calls, expected);
     EXPECT_EQ(satelliteX, 1007);
     EXPECT_EQ(satelliteY, 535);

@@ -21,6 +21,14 @@ static void Record(const std::string& line) { TheWorld().calls.push_back(line); 
 static HWND ChildHandle(int id) { return reinterpret_cast<HWND>(static_cast<std::intptr_t>(0x10000 + id)); }
 static int ChildId(HWND child) { return static_cast<int>(reinterpret_cast<std::intptr_t>(child) - 0x10000); }
 
+// Which window a call names, so that a call aimed at the desktop (NULL) or at a
+// child instead of the main window shows in the record.
+static std::string WindowName(HWND window) {
+    if (window == MainWindow()) return "main";
+    if (window == nullptr) return "NULL";
+    return "child " + std::to_string(ChildId(window));
+}
+
 }  // namespace standin
 
 using standin::Record;
@@ -58,13 +66,14 @@ int GetWindowTextLengthA(HWND window) {
     return static_cast<int>(TheWorld().boxTexts[id].size());
 }
 
-BOOL InvalidateRect(HWND, const RECT* area, BOOL erase) {
-    Record(std::string("InvalidateRect(") + (area ? "rect" : "NULL") + "," + (erase ? "TRUE" : "FALSE") + ")");
+BOOL InvalidateRect(HWND window, const RECT* area, BOOL erase) {
+    Record("InvalidateRect(" + standin::WindowName(window) + "," + (area ? "rect" : "NULL") + "," +
+           (erase ? "TRUE" : "FALSE") + ")");
     return TRUE;
 }
 
-BOOL UpdateWindow(HWND) {
-    Record("UpdateWindow");
+BOOL UpdateWindow(HWND window) {
+    Record("UpdateWindow(" + standin::WindowName(window) + ")");
     return TRUE;
 }
 
