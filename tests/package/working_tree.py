@@ -18,5 +18,6 @@ def clone_working_tree(source, clone):
     work = git(source, "stash", "create", env=identity)
     if work:
         subprocess.run(["git", "-C", clone, "fetch", "-q", source, work], check=True)
-        # On a branch of its own: the release checker rebuilds only commits a branch or tag holds.
-        subprocess.run(["git", "-C", clone, "checkout", "-q", "-B", "working-tree", work], check=True)
+    # On a branch of its own, even from a detached checkout: the release checker
+    # rebuilds only commits a branch or tag holds.
+    subprocess.run(["git", "-C", clone, "checkout", "-q", "-B", "working-tree", work or "HEAD"], check=True)
