@@ -23,6 +23,8 @@ import tempfile
 import time
 import zipfile
 
+import pefile
+
 from working_tree import clone_working_tree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
@@ -214,7 +216,6 @@ def with_children_replaced(element, path, new):
 
 def carrying(program, signature):
     """An unsigned program with signature as its certificate table, as Authenticode lays it out."""
-    import pefile
     data = bytearray(program) + bytes(-len(program) % 8)
     table = signature + bytes(-len(signature) % 8)
     offset = len(data)
@@ -226,7 +227,6 @@ def carrying(program, signature):
 
 
 def signature_of(program):
-    import pefile
     pe = pefile.PE(data=program, fast_load=True)
     security = pe.OPTIONAL_HEADER.DATA_DIRECTORY[4]
     return certificate_table(program, security.VirtualAddress, security.Size)

@@ -58,7 +58,8 @@ def flagged_encrypted(data):
 
 def corrupt_middle(data):
     """A zip whose first member's packed bytes are garbled."""
-    at = 30 + struct.unpack_from("<HH", data, 26)[0] + struct.unpack_from("<HH", data, 26)[1] + 8
+    name_length, extra_length = struct.unpack_from("<HH", data, 26)
+    at = 30 + name_length + extra_length + 8
     return data[:at] + bytes(byte ^ 0x5a for byte in data[at:at + 16]) + data[at + 16:]
 
 
@@ -104,8 +105,9 @@ def linked(target, name):
 
 
 def listed_link(folder):
+    """SHA256SUMS listing, with its right sum, a link to a file outside the download."""
     os.symlink("/etc/hostname", os.path.join(folder, "notes.txt"))
-    sums(lambda f: sums_of(f, ZIP, "BUILDINFO") + sums_of("/etc", "hostname").replace("hostname", "notes.txt"))(folder)
+    sums(lambda f: sums_of(f, ZIP, "BUILDINFO", "notes.txt"))(folder)
 
 
 def sparse_zip(folder):
