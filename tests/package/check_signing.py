@@ -107,12 +107,14 @@ def starts_under_wine(exe, probe, build):
 
 
 def key_secrets(key):
-    """The private key's secret numbers as bytes (the private exponent and both primes): any
-    copy of the key, in whatever encoding, holds them."""
+    """What any copy of the key holds: its secret numbers as bytes (the private exponent and
+    both primes), which a binary copy carries, and the lines of its PEM text, which a text one does."""
     der = subprocess.run(["openssl", "pkey", "-in", key, "-outform", "DER"], stdout=subprocess.PIPE,
                          check=True).stdout
     rsa = Element(Element(der).children()[2].content).children()
-    return [number.content.lstrip(b"\0") for number in rsa[3:6]]
+    with open(key, "rb") as pem:
+        lines = [line for line in pem.read().splitlines() if len(line) == 64]
+    return [number.content.lstrip(b"\0") for number in rsa[3:6]] + lines
 
 
 def release_contents(folder):

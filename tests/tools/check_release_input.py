@@ -153,7 +153,7 @@ def cases():
         ("a field named twice", buildinfo() + "Signed: yes\n", members(), None, "Signed twice"),
         ("an unknown field", buildinfo().replace("Packages:", "Signer: someone\nPackages:"), members(), None,
          "no field"),
-        ("a form feed in BUILDINFO", buildinfo().replace("Signed: no", "Signed: no\fSigned: yes"), members(), None,
+        ("a form feed in BUILDINFO", buildinfo().replace("cmake 3.25.1-1", "cmake 3.25.1-1\f"), members(), None,
          "\\x0c"),
         ("a vertical tab in BUILDINFO", buildinfo().replace("Signed: no", "Signed: no\v"), members(), None, "\\x0b"),
         ("a BUILDINFO that is a FIFO", buildinfo(), members(), fifo("BUILDINFO"), "not a regular file"),
