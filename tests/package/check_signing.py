@@ -260,8 +260,7 @@ def check_hostile_signatures(clone, signed, unsigned, place, keys, signer):
     bare, released = zipped_exe(unsigned), zipped_exe(signed)
     changed = bytearray(bare)
     changed[len(changed) // 2] ^= 0x01
-    with open(os.path.join(signed, "Brennik.exe.sig"), "rb") as data:
-        release_signature = data.read()
+    release_signature = signature_of(released)  # the PKCS#7, whichever form Brennik.exe.sig has
     extra = os.path.join(keys, "extra.pem")
     with open(extra, "w") as out:
         for certificate in (signer.certificate, other.certificate, lookalike.certificate):
