@@ -128,4 +128,48 @@ TEST_F(PaintTest, RepeatedPaintsLeakNoGdiObject) {
     EXPECT_GE(after, before - 4) << "before " << before << " after " << after;
 }
 
+// Windows refuses to delete a bitmap still selected into a DC, and the frame then
+// leaks at every paint; Wine defers the delete instead, so nothing would show.
+// The paint's own calls are watched through this program's imports.
+extern "C" void* importedCreateCompatibleDC __asm__("__imp__CreateCompatibleDC@4");
+extern "C" void* importedDeleteObject __asm__("__imp__DeleteObject@4");
+
+struct DeletedBitmaps {
+    int all = 0, stillSelected = 0;
+};
+DeletedBitmaps deleted;
+HDC lastMemoryDc = NULL;
+decltype(&CreateCompatibleDC) realCreateCompatibleDC;
+decltype(&DeleteObject) realDeleteObject;
+
+HDC WINAPI WatchedCreateCompatibleDC(HDC dc) { return lastMemoryDc = realCreateCompatibleDC(dc); }
+
+BOOL WINAPI WatchedDeleteObject(HGDIOBJ object) {
+    if (GetObjectType(object) == OBJ_BITMAP) {
+        ++deleted.all;
+        deleted.stillSelected += lastMemoryDc && GetCurrentObject(lastMemoryDc, OBJ_BITMAP) == object;
+    }
+    return realDeleteObject(object);
+}
+
+template <typename Function>
+Function Redirect(void*& import, Function replacement) {
+    DWORD protection;
+    VirtualProtect(&import, sizeof import, PAGE_READWRITE, &protection);
+    const Function previous = reinterpret_cast<Function>(import);
+    import = reinterpret_cast<void*>(replacement);
+    VirtualProtect(&import, sizeof import, protection, &protection);
+    return previous;
+}
+
+TEST_F(PaintTest, FrameIsDeselectedBeforeItIsDeleted) {
+    realCreateCompatibleDC = Redirect(importedCreateCompatibleDC, &WatchedCreateCompatibleDC);
+    realDeleteObject = Redirect(importedDeleteObject, &WatchedDeleteObject);
+    Paint();
+    Redirect(importedCreateCompatibleDC, realCreateCompatibleDC);
+    Redirect(importedDeleteObject, realDeleteObject);
+    EXPECT_EQ(deleted.all, 1) << "the paint deletes its one frame bitmap";
+    EXPECT_EQ(deleted.stillSelected, 0) << "deleted while still selected into the memory DC";
+}
+
 }  // namespace

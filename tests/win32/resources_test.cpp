@@ -77,8 +77,28 @@ TEST(Resources, CursorIsA32BitCrosshairWithItsHotSpotInTheMiddle) {
     ASSERT_NE(image, (HRSRC)NULL);
     const BYTE* data = static_cast<const BYTE*>(LockResource(LoadResource(Module(), image)));
     const BITMAPINFOHEADER* header = reinterpret_cast<const BITMAPINFOHEADER*>(data + 4);
-    EXPECT_EQ(header->biWidth, 32);
-    EXPECT_EQ(header->biBitCount, 32);
+    ASSERT_EQ(header->biWidth, 32);
+    ASSERT_EQ(header->biBitCount, 32);
+    // Its pixels, bottom row first: a white cross through the whole image,
+    // broken by a hollow square round the hot spot.
+    const BYTE* pixels = reinterpret_cast<const BYTE*>(header) + header->biSize;
+    const auto pixel = [pixels](int x, int y) {
+        const BYTE* bgra = pixels + ((31 - y) * 32 + x) * 4;
+        return std::uint32_t(bgra[0]) | bgra[1] << 8 | bgra[2] << 16 | std::uint32_t(bgra[3]) << 24;
+    };
+    const std::uint32_t white = 0xFFFFFFFFu, clear = 0;
+    const struct {
+        int x, y;
+        std::uint32_t bgra;
+        const char* where;
+    } expected[] = {{16, 0, white, "top of the cross"},       {16, 31, white, "bottom of the cross"},
+                    {0, 16, white, "left of the cross"},      {31, 16, white, "right of the cross"},
+                    {16, 12, white, "the cross by the square"}, {13, 13, white, "the square's corner"},
+                    {19, 17, white, "the square's side"},     {16, 16, clear, "the hot spot"},
+                    {15, 17, clear, "inside the square"},     {0, 0, clear, "a corner"},
+                    {15, 5, clear, "beside the cross"}};
+    for (const auto& point : expected)
+        EXPECT_EQ(pixel(point.x, point.y), point.bgra) << point.where << " (" << point.x << ", " << point.y << ")";
 }
 
 TEST(Resources, IconIsOne16By16ImageOf16Colours) {
