@@ -432,6 +432,9 @@ class HostileInput(BrennikTestCase):
 # Normal running grows by none once warm (docs/reliability.md); a leak of a few
 # dozen bytes a tick grows by about that much.
 SOAK_GROWTH_BYTES_PER_TICK = 24
+# A tick costs 0.9 to 1.0 times what the probe's stand-in ticks cost, on a quiet
+# machine or one busy on every core; one that repaints every window, 1.3 to 1.4.
+SOAK_TICK_COST_BOUND = 1.2
 
 
 def growth_per_tick(samples):
@@ -452,20 +455,21 @@ class Soak(BrennikTestCase):
     def test_runs_long_with_flat_memory_and_no_leaked_windows(self):
         ticks_wanted = int(os.environ.get("BRENNIK_SOAK_TICKS", "2000"))
         app = self.start()
+
+        def ticks_flown():
+            _, _, period, orbits = app.readouts()
+            return float(orbits) * float(period) / 3.2
+
         pid = self.process.pid  # wine becomes the Windows process itself
         idle_start = cpu_seconds(pid)
         time.sleep(5)
         idle = (cpu_seconds(pid) - idle_start) / 5
         for _ in range(6):
             app.click(SPEED_UP)
-        app.launch("1000", "300")
+        per_tick, reference = self.tick_cost(pid, ticks_flown)
         time.sleep(2)
         memory_start, windows_start = resident_kib(pid), PROBE.window_count()
         busy_start, wall_start = cpu_seconds(pid), time.time()
-
-        def ticks_flown():
-            _, _, period, orbits = app.readouts()
-            return float(orbits) * float(period) / 3.2
 
         actions = [lambda: app.click(ZOOM_IN), lambda: app.key("Left", "Up"), lambda: app.click(ZOOM_OUT),
                    lambda: app.key("Right", "Down"), self.refused_launch, lambda: app.launch("1000", "300")]
@@ -485,19 +489,40 @@ class Soak(BrennikTestCase):
         print(f"\nsoak: {samples[-1][0]:.0f} ticks, {step} actions; resident {memory_start} -> {samples[-1][1]} KiB, "
               f"growth {growth:.1f} bytes a tick over {len(warm)} samples once warm "
               f"({' '.join(f'{ticks:.0f}:{kib}' for ticks, kib in warm)}); "
-              f"windows {windows_start} -> {windows_end}; CPU {idle:.3f} s/s idle, {busy:.3f} s/s animating",
+              f"windows {windows_start} -> {windows_end}; CPU {idle:.3f} s/s idle, {busy:.3f} s/s animating; "
+              f"a tick {per_tick * 1000:.2f} ms against {reference * 1000:.2f} ms for what it needs",
               file=sys.stderr)
         self.assertLess(growth, SOAK_GROWTH_BYTES_PER_TICK, "memory stays flat once warm")
+        self.assertLess(per_tick, SOAK_TICK_COST_BOUND * reference, "a tick costs about what it needs")
         self.assertEqual(windows_end, windows_start, "no window leaked")
         self.menu(0, 1)
         self.assertEqual(self.exit_code(), 0)
 
-    def refused_launch(self):
+    def tick_cost(self, pid, ticks_flown, rounds=3):
+        """CPU seconds a tick takes, and what the probe's stand-in ticks take (new
+        readouts, the canvas repainted): what a tick needs, on this machine now.
+        Measured in turns, the orbit stopped by a refused launch for the probe's."""
+        ticks = made = tick_cpu = reference_cpu = 0
+        for _ in range(rounds):
+            self.refused_launch(relaunch=False)
+            start = cpu_seconds(pid)
+            made += int(PROBE("ticks", self.app.handle).split()[1])
+            reference_cpu += cpu_seconds(pid) - start
+            self.app.launch("1000", "300")
+            time.sleep(0.5)
+            start, flown = cpu_seconds(pid), ticks_flown()
+            time.sleep(3)
+            tick_cpu += cpu_seconds(pid) - start
+            ticks += ticks_flown() - flown
+        return tick_cpu / max(ticks, 1), reference_cpu / made
+
+    def refused_launch(self, relaunch=True):
         self.app.launch("300", "500")
         self.assertEqual(self.box("Error").text, ORDER)
         self.app.key("Return")
         self.assertTrue(wait_for(lambda: not self.app.has_box("Error"), 5))
-        self.app.launch("1000", "300")
+        if relaunch:
+            self.app.launch("1000", "300")
 
 
 # The tests that take longest go first, so that side by side they end together.

@@ -13,6 +13,9 @@
 //   probe close HWND            asks the window to close, and whether it is gone
 //   probe clip FILE             puts the bytes of FILE on the clipboard as text, for pasting
 //   probe windows               how many windows the session has, children included
+//   probe ticks HWND            does to the window what 60 of Brennik's ticks need, one every
+//                               50 ms: new texts in its four readouts, then its client area
+//                               repainted; prints how many it made
 //
 // Exit codes: 0 done; 1 nothing found (a box or window that is not there is an
 // answer); 2 wrong arguments; 3 the window is gone or hung. A window is hung as
@@ -249,10 +252,32 @@ int Windows() {
     return 0;
 }
 
+// The soak weighs the program's own ticks against these: what a tick must cost,
+// measured on the same machine in the same run.
+int Ticks(HWND main) {
+    const int readouts[] = {1013, 1016, 1014, 1015};
+    int made = 0;
+    for (; made < 60; ++made) {
+        for (int id : readouts) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%d.%03d", 6000 + made, made * 7 % 1000);
+            DWORD_PTR result = 0;
+            if (!SendAndWait(GetDlgItem(main, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text), &result))
+                return kNoAnswer;
+        }
+        DWORD_PTR result = 0;
+        // The paint comes once the window has nothing else to do, as after a tick.
+        if (!InvalidateRect(main, NULL, TRUE) || !SendAndWait(main, WM_NULL, 0, 0, &result)) return kNoAnswer;
+        Sleep(50);
+    }
+    std::printf("ticks %d\n", made);
+    return 0;
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: probe find CLASS | state HWND | alive HWND | box CAPTION HWND | others HWND | text HWND"
-                 " | close HWND | clip FILE | windows\n");
+                 " | close HWND | ticks HWND | clip FILE | windows\n");
     return kUsage;
 }
 
@@ -272,5 +297,6 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "others") == 0) return Others(window);
     if (std::strcmp(command, "text") == 0) return Text(window);
     if (std::strcmp(command, "close") == 0) return Close(window);
+    if (std::strcmp(command, "ticks") == 0) return Ticks(window);
     return Usage();
 }
