@@ -13,6 +13,7 @@ import argparse
 import os
 import subprocess
 import sys
+from arguments import ArgumentParser
 
 # The packages whose versions decide the release's bytes.
 PACKAGES = ("gcc-mingw-w64-i686-posix", "g++-mingw-w64-i686-posix", "gcc-mingw-w64-i686-posix-runtime",
@@ -85,8 +86,8 @@ def write(path, commit, version, signed):
 
 
 def main():
-    parser = argparse.ArgumentParser(prog="tools/buildinfo.py", description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = ArgumentParser(prog="tools/buildinfo.py", description=__doc__,
+                            formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("commit", metavar="COMMIT", help="the commit the release is built from")
     parser.add_argument("version", metavar="VERSION", help="Brennik's version, say 2.0.0")
     parser.add_argument("output", metavar="BUILDINFO", help="the file to write")

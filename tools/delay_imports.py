@@ -17,13 +17,14 @@ the program is stripped); by default the program itself.
 import argparse
 import subprocess
 import sys
+from arguments import ArgumentParser
 
 DESCRIPTOR_SIZE = 32
 
 
 def main():
-    parser = argparse.ArgumentParser(prog="tools/delay_imports.py", description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = ArgumentParser(prog="tools/delay_imports.py", description=__doc__,
+                            formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("nm", metavar="NM", help="the toolchain's nm, to find the delay-import descriptors")
     parser.add_argument("program", metavar="PROGRAM", help="the linked program, changed in place")
     parser.add_argument("symbols", metavar="SYMBOLS", nargs="?", help="the file with the program's symbols")

@@ -8,6 +8,7 @@ with green land. The cursor: one 32x32 image, 32 bits with alpha, hot spot
 import argparse
 import struct
 from pathlib import Path
+from arguments import ArgumentParser
 
 TRANSPARENT = None
 
@@ -82,8 +83,8 @@ def cursor_file():
 
 
 def main():
-    parser = argparse.ArgumentParser(prog="tools/make_art.py", description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = ArgumentParser(prog="tools/make_art.py", description=__doc__,
+                            formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("folder", nargs="?", default=".",
                         help="where to write brennik.ico and brennik.cur (default: the current folder)")
     out = Path(parser.parse_args().folder)

@@ -10,11 +10,12 @@ import hashlib
 import os
 import time
 import zipfile
+from arguments import ArgumentParser
 
 
 def main():
-    parser = argparse.ArgumentParser(prog="tools/release_zip.py", description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = ArgumentParser(prog="tools/release_zip.py", description=__doc__,
+                            formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("archive", metavar="ZIP", help="the zip to write; SHA256SUMS is written beside it")
     parser.add_argument("epoch", metavar="EPOCH", type=int, help="the release's time, in seconds since 1970")
     parser.add_argument("files", metavar="FILE", nargs="+", help="the files to pack, in this order")

@@ -4,10 +4,11 @@ endings it had: Notepad before Windows 10 version 1809 shows a file of bare
 line feeds as one long line, and Help > Documentation opens the guide there.
 """
 import argparse
+from arguments import ArgumentParser
 
 
 def main():
-    parser = argparse.ArgumentParser(prog="tools/windows_text.py", description=__doc__)
+    parser = ArgumentParser(prog="tools/windows_text.py", description=__doc__)
     parser.add_argument("source", metavar="SOURCE", help="the text file to read")
     parser.add_argument("output", metavar="OUTPUT", help="the file to write with CR LF endings")
     arguments = parser.parse_args()

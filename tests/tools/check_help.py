@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Every executable in tools/ and bench/run-under-wine answers -h and --help
 with its usage and exit 0, and refuses an unknown option or a wrong argument
-with one line naming it, beginning with the tool's name, the usage and exit
-2; one missing its WINEPREFIX or DISPLAY says in one line what to set; either
-way it does nothing else. Each runs in a copy of the checkout's files, which must come out with
+with exit 2 and two lines: one naming it, beginning with the tool's name, and
+"Try 'TOOL --help'"; one missing its WINEPREFIX or DISPLAY says in one line
+what to set; either way it does nothing else. Each runs in a copy of the checkout's files, which must come out with
 not a file added, removed or changed.
 
     check_help.py SOURCE_DIR
@@ -29,7 +29,7 @@ WRONG_ARGUMENTS = {
     "tools/test": [["nostage"], ["e2e", "NoSuchTest"], ["--list", "core"]],
     "tools/build": [["nosuchpart"], ["native", "win32"]],
     "tools/fresh-machine": [["sid"], ["--output", "/no/such/folder"]],
-    "tools/check-release": [["one.zip", "two.zip"]],
+    "tools/check-release": [["one.zip", "two.zip"], ["--bogus"]],
     "tools/buildinfo.py": [["commit-only"]],
     "tools/wine-run": [[]],
     "tools/wine-isolated": [["only-a-template"]],
@@ -95,7 +95,9 @@ class Help(unittest.TestCase):
                 with self.subTest(tool=tool, arguments=arguments):
                     done = self.run_tool(tool, *arguments)
                     self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
-                    self.assertIn("usage:", done.stderr)
+                    lines = done.stderr.splitlines()
+                    self.assertEqual(len(lines), 2, f"a refusal and where to read more: {done.stderr[:600]}")
+                    self.assertEqual(lines[1], f"Try '{tool} --help'")
                     # The refusal names the wrong argument, or what is missing.
                     wrong = arguments[-1] if arguments == unknown else None
                     named = wrong in done.stderr if wrong else any(
@@ -103,8 +105,7 @@ class Help(unittest.TestCase):
                     self.assertTrue(named, f"the refusal names what was wrong: {done.stderr[:300]}")
                     if wrong:
                         self.assertEqual(done.stderr.count(wrong), 1, f"named once: {done.stderr[:300]}")
-                    self.assertTrue(any(line.startswith(f"{tool}:") for line in done.stderr.splitlines()),
-                                    f"the refusal's line begins with {tool}: {done.stderr[:300]}")
+                    self.assertTrue(lines[0].startswith(f"{tool}: "), f"the refusal begins with {tool}: {lines[0]}")
 
     def test_a_tool_missing_its_environment_says_in_one_line_what_to_set(self):
         for tool, arguments, variable in (("tools/wine-run", ["program.exe"], "WINEPREFIX"),
