@@ -144,13 +144,15 @@ INSTANTIATE_TEST_SUITE_P(
                       AltitudeCheck{1e120, 1e119, "Altitudes are too large to simulate."},  // a^3 overflows
                       AltitudeCheck{1e15, 300, nullptr},
                       // The user's guide's figures: distances from the Earth's centre
-                      // more than about 1e16 apart, and altitudes above about 5.6e102 km.
+                      // more than about 1e16 apart, and a mean distance above about 5.6e102 km.
                       AltitudeCheck{7.3e19, 300, nullptr},
                       AltitudeCheck{7.5e19, 300, "Altitudes are too large to simulate."},
                       AltitudeCheck{7.5e19, 1e4, nullptr},
                       AltitudeCheck{1e102, 1e101, nullptr},
                       AltitudeCheck{5.6e102, 5.6e102, nullptr},
                       AltitudeCheck{5.7e102, 5.7e102, "Altitudes are too large to simulate."},
+                      AltitudeCheck{6e102, 5e102, nullptr},
+                      AltitudeCheck{6e102, 6e102, "Altitudes are too large to simulate."},
                       AltitudeCheck{2e103, 1e103, "Altitudes are too large to simulate."},
                       AltitudeCheck{4.9e-324, 4.9e-324, nullptr}));
 
