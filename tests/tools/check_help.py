@@ -28,7 +28,7 @@ UNKNOWN_OPTION = {
 WRONG_ARGUMENTS = {
     "tools/test": [["nostage"], ["e2e", "NoSuchTest"], ["--list", "core"]],
     "tools/build": [["nosuchpart"], ["native", "win32"]],
-    "tools/fresh-machine": [["sid"], ["--output", "/no/such/folder"]],
+    "tools/fresh-machine": [["sid"], ["--output", "/no/such/folder"], ["tools/check-run"]],
     "tools/check-release": [["one.zip", "two.zip"], ["--bogus"]],
     "tools/buildinfo.py": [["commit-only"]],
     "tools/wine-run": [[]],
@@ -109,7 +109,8 @@ class Help(unittest.TestCase):
 
     def test_a_tool_missing_its_environment_says_in_one_line_what_to_set(self):
         for tool, arguments, variable in (("tools/wine-run", ["program.exe"], "WINEPREFIX"),
-                                          ("tools/check-run", [], "DISPLAY"), ("tools/run", [], "DISPLAY")):
+                                          ("tools/check-run", [], "DISPLAY"), ("tools/run", [], "DISPLAY"),
+                                          ("tools/fresh-machine", ["--display"], "DISPLAY")):
             with self.subTest(tool=tool):
                 done = self.run_tool(tool, *arguments)
                 self.assertEqual(done.returncode, 2, done.stdout + done.stderr)

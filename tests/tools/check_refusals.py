@@ -2,12 +2,14 @@
 """The tools refuse, in one line and with exit 2, what would make them touch
 what is not theirs or do nothing visible: tools/wine-isolated a PREFIX it did
 not make (a folder of the user's, the template itself, a folder holding it, a
-link, a file), tools/run a DISPLAY at which no X server answers. Whatever was
+link, a file), tools/run a DISPLAY at which no X server answers, every tool
+that builds a build folder it cannot write. Whatever was
 there before is there after.
 
     check_refusals.py SOURCE_DIR
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -77,6 +79,36 @@ class WineIsolated(unittest.TestCase):
             self.assertEqual(done.returncode, 2)
             self.assertEqual(done.stderr, f"tools/wine-isolated: {scratch}/nowhere is not a prepared Wine prefix\n")
             self.assertEqual(os.listdir(scratch), [])
+
+
+class UnwritableBuild(unittest.TestCase):
+    """A build folder another user made (an earlier run with sudo, say): every
+    tool that writes there stops with one line naming it, and changes nothing."""
+
+    TOOLS = [("tools/test", ["core"]), ("tools/build", []), ("tools/run", []), ("tools/release", []),
+             ("tools/coverage", []), ("tools/check-run", []), ("tools/screenshot", [])]
+
+    def test_each_tool_names_the_folder_in_one_line(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            os.chmod(scratch, 0o755)
+            tracked = subprocess.run(["git", "ls-files", "-z"], cwd=SOURCE, check=True, stdout=subprocess.PIPE)
+            for path in filter(None, tracked.stdout.decode().split("\0")):
+                os.makedirs(os.path.join(scratch, os.path.dirname(path)), exist_ok=True)
+                shutil.copy2(os.path.join(SOURCE, path), os.path.join(scratch, path))
+            os.makedirs(os.path.join(scratch, "build", "win32"))
+            before = tree(scratch)
+            for tool, arguments in self.TOOLS:
+                with self.subTest(tool):
+                    # Nobody may read the copy but not write its build folder, which root made.
+                    done = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                                           os.path.join(scratch, tool), *arguments], cwd=scratch,
+                                          env=dict(os.environ, DISPLAY=":0", HOME=scratch), stdin=subprocess.DEVNULL,
+                                          capture_output=True, text=True, timeout=120)
+                    self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+                    lines = done.stderr.splitlines()
+                    self.assertEqual(len(lines), 1, done.stderr)
+                    self.assertIn(f"cannot write in {scratch}/build", lines[0])
+                    self.assertEqual(tree(scratch), before, "nothing changed")
 
 
 class Run(unittest.TestCase):

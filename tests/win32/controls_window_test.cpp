@@ -56,4 +56,30 @@ TEST_P(ControlsOnAWindow, EighteenChildrenWithTheirClassTextStyleAndPlace) {
 
 INSTANTIATE_TEST_SUITE_P(ClientWidths, ControlsOnAWindow, ::testing::Values(1200, 1916));
 
+// Every label, button and box shows its whole text: drawn in the control's own
+// font as the control draws it (a label wraps its words, a button and a box keep
+// one line), it fits inside the control's client area.
+TEST(ControlTexts, EveryTextFitsItsControl) {
+    HWND host = CreateTestWindow("BrennikPanelHost", PanelHost, 1916, 700, false);
+    ASSERT_NE(host, (HWND)NULL);
+    for (HWND child = GetWindow(host, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char text[128], className[64];
+        GetWindowTextA(child, text, sizeof text);
+        GetClassNameA(child, className, sizeof className);
+        const bool label = Lower(className) == "static";
+        RECT client;
+        GetClientRect(child, &client);
+        HDC dc = GetDC(child);
+        const HFONT font = reinterpret_cast<HFONT>(SendMessageA(child, WM_GETFONT, 0, 0));
+        const HGDIOBJ previous = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
+        RECT needed = {0, 0, client.right, 0};
+        DrawTextA(dc, text, -1, &needed, DT_CALCRECT | (label ? DT_WORDBREAK : DT_SINGLELINE));
+        SelectObject(dc, previous);
+        ReleaseDC(child, dc);
+        EXPECT_LE(needed.right, client.right) << '"' << text << "\" is wider than its " << className;
+        EXPECT_LE(needed.bottom, client.bottom) << '"' << text << "\" is taller than its " << className;
+    }
+    DestroyWindow(host);
+}
+
 }  // namespace
