@@ -3,7 +3,6 @@
 endings it had: Notepad before Windows 10 version 1809 shows a file of bare
 line feeds as one long line, and Help > Documentation opens the guide there.
 """
-import argparse
 from arguments import ArgumentParser
 
 

@@ -15,6 +15,8 @@ import sys
 import tempfile
 import unittest
 
+from scratch_tree import contents, copy_tracked
+
 SOURCE = None
 # An unknown option, after whatever a tool needs before it, for the tools that
 # take positional arguments; and wrong arguments of other kinds.
@@ -45,24 +47,11 @@ def executables(root):
     return tools + ["bench/run-under-wine"]
 
 
-def snapshot(root):
-    files = {}
-    for folder, _, names in os.walk(root):
-        for name in names:
-            path = os.path.join(folder, name)
-            files[os.path.relpath(path, root)] = os.stat(path).st_mtime_ns
-    return files
-
-
 class Help(unittest.TestCase):
     def setUp(self):
         self.tree = tempfile.mkdtemp()
-        tracked = subprocess.run(["git", "ls-files", "-z"], cwd=SOURCE, check=True, stdout=subprocess.PIPE).stdout
-        for path in tracked.decode().split("\0"):
-            if path and os.path.exists(os.path.join(SOURCE, path)):
-                os.makedirs(os.path.join(self.tree, os.path.dirname(path)), exist_ok=True)
-                shutil.copy2(os.path.join(SOURCE, path), os.path.join(self.tree, path))
-        self.before = snapshot(self.tree)
+        copy_tracked(SOURCE, self.tree)
+        self.before = contents(self.tree)
 
     def tearDown(self):
         shutil.rmtree(self.tree)
@@ -74,7 +63,7 @@ class Help(unittest.TestCase):
         environment["PYTHONDONTWRITEBYTECODE"] = "1"
         done = subprocess.run([os.path.join(self.tree, tool), *arguments], cwd=self.tree, env=environment,
                               stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
-        after = snapshot(self.tree)
+        after = contents(self.tree)
         changed = sorted(path for path in after.keys() | self.before.keys() if after.get(path) != self.before.get(path))
         self.assertEqual(changed, [], f"{tool} {' '.join(arguments)} changed the tree")
         return done

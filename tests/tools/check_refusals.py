@@ -9,24 +9,14 @@ there before is there after.
     check_refusals.py SOURCE_DIR
 """
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
+from scratch_tree import contents, copy_tracked
+
 SOURCE = None
-
-
-def tree(root):
-    """Every path under root, with a regular file's bytes."""
-    found = {}
-    for folder, folders, names in os.walk(root):
-        for name in folders + names:
-            path = os.path.join(folder, name)
-            found[os.path.relpath(path, root)] = (open(path, "rb").read() if os.path.isfile(path)
-                                                  and not os.path.islink(path) else os.path.islink(path))
-    return found
 
 
 class WineIsolated(unittest.TestCase):
@@ -60,7 +50,7 @@ class WineIsolated(unittest.TestCase):
                 os.makedirs(os.path.join(scratch, "marked", "template"))
                 open(os.path.join(scratch, "marked", "template", "system.reg"), "w").write("WINE REGISTRY Version 2\n")
                 marked_template = os.path.join("marked", "template")
-                before = tree(scratch)
+                before = contents(scratch)
                 done = subprocess.run(
                     [os.path.join(SOURCE, "tools", "wine-isolated"),
                      marked_template if prefix == "marked" else "template", prefix, "true"],
@@ -70,7 +60,7 @@ class WineIsolated(unittest.TestCase):
                 self.assertEqual(len(lines), 1, done.stderr)
                 self.assertTrue(lines[0].startswith("tools/wine-isolated: ") and said in lines[0], lines[0])
                 self.assertIn(scratch, lines[0], "a relative path is named as the absolute one it means")
-                self.assertEqual(tree(scratch), before, "nothing removed or changed")
+                self.assertEqual(contents(scratch), before, "nothing removed or changed")
 
     def test_a_relative_template_that_is_no_prefix_is_named_in_one_line(self):
         with tempfile.TemporaryDirectory() as scratch:
@@ -91,12 +81,9 @@ class UnwritableBuild(unittest.TestCase):
     def test_each_tool_names_the_folder_in_one_line(self):
         with tempfile.TemporaryDirectory() as scratch:
             os.chmod(scratch, 0o755)
-            tracked = subprocess.run(["git", "ls-files", "-z"], cwd=SOURCE, check=True, stdout=subprocess.PIPE)
-            for path in filter(None, tracked.stdout.decode().split("\0")):
-                os.makedirs(os.path.join(scratch, os.path.dirname(path)), exist_ok=True)
-                shutil.copy2(os.path.join(SOURCE, path), os.path.join(scratch, path))
+            copy_tracked(SOURCE, scratch)
             os.makedirs(os.path.join(scratch, "build", "win32"))
-            before = tree(scratch)
+            before = contents(scratch)
             for tool, arguments in self.TOOLS:
                 with self.subTest(tool):
                     # Nobody may read the copy but not write its build folder, which root made.
@@ -108,7 +95,7 @@ class UnwritableBuild(unittest.TestCase):
                     lines = done.stderr.splitlines()
                     self.assertEqual(len(lines), 1, done.stderr)
                     self.assertIn(f"cannot write in {scratch}/build", lines[0])
-                    self.assertEqual(tree(scratch), before, "nothing changed")
+                    self.assertEqual(contents(scratch), before, "nothing changed")
 
 
 class Run(unittest.TestCase):

@@ -163,6 +163,7 @@ Function Redirect(void*& import, Function replacement) {
 }
 
 TEST_F(PaintTest, FrameIsDeselectedBeforeItIsDeleted) {
+    deleted = {};
     realCreateCompatibleDC = Redirect(importedCreateCompatibleDC, &WatchedCreateCompatibleDC);
     realDeleteObject = Redirect(importedDeleteObject, &WatchedDeleteObject);
     Paint();
