@@ -1,212 +1,362 @@
-"""Reads an Authenticode signature as tools/check-release judges it: the
-PKCS#7 signature a Windows program carries, taken apart with bounds on every
-length, so that what it holds (its signers, certificates, digests and
-unauthenticated attributes) can be checked before any of it is trusted. The
-cryptography itself is osslsigncode's; this only reads the structure.
+"""Judges an Authenticode signature as tools/check-release needs it judged: the
+PKCS#7 a Windows program carries, read with Debian's asn1crypto and required
+to be DER exactly as written, so that no byte of it escapes the reading; then
+taken step by step from its shape to its cryptography, with the one
+certificate this repository lists as the only key that may have signed it.
+Nothing the signature carries is trusted: its other certificates are checked
+as a chain above the listed one and reported, never used to verify.
+
+A time-stamp's own cryptography needs the system's time-stamping authorities,
+which osslsigncode judges (tools/check-release); this module says only that
+one is there and when it claims to have been made.
 """
-import datetime
 import hashlib
 import struct
 
-SIGNED_DATA = "1.2.840.113549.1.7.2"
+from asn1crypto import algos, cms, core, tsp
+from cryptography import exceptions
+from cryptography import x509 as crypto_x509
+from cryptography.hazmat.primitives import hashes
+from cryptography.hazmat.primitives.asymmetric import ec, padding, rsa
+
 SPC_INDIRECT_DATA = "1.3.6.1.4.1.311.2.1.4"
-SIGNING_TIME = "1.2.840.113549.1.9.5"
-EXTENDED_KEY_USAGE = "2.5.29.37"
-CODE_SIGNING, ANY_PURPOSE = "1.3.6.1.5.5.7.3.3", "2.5.29.37.0"
-TIMESTAMPS = {"1.2.840.113549.1.9.6": "a time-stamp countersignature",
-              "1.3.6.1.4.1.311.3.3.1": "an RFC 3161 time-stamp"}
+SPC_PE_IMAGE_DATA = "1.3.6.1.4.1.311.2.1.15"
+# What osslsigncode and signtool write among the signed attributes, each once at most.
+CONTENT_TYPE, MESSAGE_DIGEST = "content_type", "message_digest"
+OPTIONAL_ATTRIBUTES = {"1.3.6.1.4.1.311.2.1.12": "SpcSpOpusInfo", "1.3.6.1.4.1.311.2.1.11": "SpcStatementType",
+                       "signing_time": "signingTime"}
+ATTRIBUTE_TEXTS = {CONTENT_TYPE: "contentType", MESSAGE_DIGEST: "messageDigest", **OPTIONAL_ATTRIBUTES}
+RFC3161_TIMESTAMP, COUNTERSIGNATURE = "1.3.6.1.4.1.311.3.3.1", "counter_signature"
+TIMESTAMPS = {RFC3161_TIMESTAMP: "an RFC 3161 time-stamp", COUNTERSIGNATURE: "a time-stamp countersignature"}
 ATTRIBUTE_NAMES = {**TIMESTAMPS, "1.3.6.1.4.1.311.2.4.1": "a nested signature",
                    "1.3.6.1.4.1.42921.1.2.1": "an unauthenticated blob"}
-DIGESTS = {"1.2.840.113549.2.5": "MD5", "1.3.14.3.2.26": "SHA-1", "2.16.840.1.101.3.4.2.1": "SHA-256",
-           "2.16.840.1.101.3.4.2.2": "SHA-384", "2.16.840.1.101.3.4.2.3": "SHA-512"}
-PURPOSES = {CODE_SIGNING: "code signing", "1.3.6.1.5.5.7.3.1": "TLS servers", "1.3.6.1.5.5.7.3.2": "TLS clients",
-            "1.3.6.1.5.5.7.3.4": "e-mail", "1.3.6.1.5.5.7.3.8": "time-stamping"}
-NAME_KEYS = {"2.5.4.3": "CN", "2.5.4.10": "O", "2.5.4.11": "OU", "2.5.4.6": "C", "2.5.4.7": "L", "2.5.4.8": "ST"}
-SEQUENCE, SET, OID, OCTETS, INTEGER = 0x30, 0x31, 0x06, 0x04, 0x02
-# The tags an attribute's or a name's text may come in, with their encodings.
-TEXT_TAGS = {0x0c: "utf-8", 0x13: "latin-1", 0x16: "latin-1", 0x14: "latin-1", 0x1e: "utf-16-be"}
+DIGEST_NAMES = {"md5": "MD5", "sha1": "SHA-1", "sha256": "SHA-256", "sha384": "SHA-384", "sha512": "SHA-512"}
+# The signer's algorithm, with SHA-256 as the digest; the key's type must fit it.
+SIGNATURE_ALGORITHMS = {"rsassa_pkcs1v15": rsa.RSAPublicKey, "sha256_rsa": rsa.RSAPublicKey,
+                        "sha256_ecdsa": ec.EllipticCurvePublicKey, "ecdsa": ec.EllipticCurvePublicKey}
+PURPOSES = {"code_signing": "code signing", "server_auth": "TLS servers", "client_auth": "TLS clients",
+            "email_protection": "e-mail", "time_stamping": "time-stamping"}
+CODE_SIGNING_PURPOSES = {"code_signing", "any_extended_key_usage"}
 
 
 class Malformed(Exception):
     """A signature that is not what Authenticode writes."""
 
 
-class Element:
-    """One DER element of data: its tag and where its content lies."""
-
-    def __init__(self, data, at=0, limit=None):
-        limit = len(data) if limit is None else limit
-        if at + 2 > limit:
-            raise Malformed("it ends inside an element")
-        self.data, self.start, self.tag = data, at, data[at]
-        if self.tag & 0x1f == 0x1f:
-            raise Malformed("it uses a tag form Authenticode does not")
-        length, at = data[at + 1], at + 2
-        if length & 0x80:
-            count = length & 0x7f
-            if not 1 <= count <= 4 or at + count > limit:
-                raise Malformed("it has a length that is not DER")
-            length, at = int.from_bytes(data[at:at + count], "big"), at + count
-        self.content_start, self.end = at, at + length
-        if self.end > limit:
-            raise Malformed("an element runs past its end")
-
-    @property
-    def content(self):
-        return self.data[self.content_start:self.end]
-
-    @property
-    def der(self):
-        return self.data[self.start:self.end]
-
-    def children(self):
-        found, at = [], self.content_start
-        while at < self.end:
-            child = Element(self.data, at, self.end)
-            found.append(child)
-            at = child.end
-        return found
-
-    def expect(self, tag, what):
-        if self.tag != tag:
-            raise Malformed(f"its {what} is not where Authenticode puts it")
-        return self
+class Refused(Exception):
+    """A signature Windows, or this repository, would not accept; the text says why."""
 
 
-def oid(element):
-    element.expect(OID, "object identifier")
-    content = element.content
-    if not content:
-        raise Malformed("it has an empty object identifier")
-    parts, value = [], 0
-    for byte in content:
-        value = value << 7 | byte & 0x7f
-        if not byte & 0x80:
-            parts.append(value)
-            value = 0
-    if not parts:
-        raise Malformed("it has an object identifier that does not end")
-    first = min(parts[0] // 40, 2)
-    return ".".join(str(part) for part in [first, parts[0] - 40 * first, *parts[1:]])
+class SpcAttributeTypeAndOptionalValue(core.Sequence):
+    _fields = [("type", core.ObjectIdentifier), ("value", core.Any, {"optional": True})]
 
 
-def text(element):
-    encoding = TEXT_TAGS.get(element.tag)
-    return element.content.decode(encoding, "replace") if encoding else element.content.hex()
+class DigestInfo(core.Sequence):
+    _fields = [("digest_algorithm", algos.DigestAlgorithm), ("digest", core.OctetString)]
+
+
+class SpcIndirectDataContent(core.Sequence):
+    _fields = [("data", SpcAttributeTypeAndOptionalValue), ("message_digest", DigestInfo)]
+
+
+class Certificate:
+    """One certificate of the signature: its DER, its names and validity, its key."""
+
+    def __init__(self, parsed):
+        self.parsed, self.der = parsed, parsed.dump()
+        if parsed.dump(force=True) != self.der:
+            raise Malformed("it holds a certificate that is not DER")
+        self.fingerprint = ":".join(f"{byte:02X}" for byte in hashlib.sha256(self.der).digest())
+        self.subject_text = name_text(parsed.subject)
+        validity = parsed["tbs_certificate"]["validity"]
+        self.not_before, self.not_after = validity["not_before"].native, validity["not_after"].native
+        try:
+            self.usage = parsed.extended_key_usage_value
+            self.crypto = crypto_x509.load_der_x509_certificate(self.der)
+        except ValueError as failure:
+            raise Malformed(f"it holds a certificate that cannot be read ({failure})") from None
+
+    def for_code_signing(self):
+        return self.usage is None or bool(CODE_SIGNING_PURPOSES & set(self.usage.native))
+
+    def purpose_text(self):
+        return ", ".join(PURPOSES.get(purpose, purpose) for purpose in self.usage.native)
+
+    def issued(self, other):
+        """Whether this certificate's key signed other, whose issuer is this one's subject."""
+        if other.parsed.issuer.dump() != self.parsed.subject.dump():
+            return False
+        certificate = other.crypto
+        return verifies(self.crypto.public_key(), certificate.signature, certificate.tbs_certificate_bytes,
+                        certificate.signature_hash_algorithm)
 
 
 def name_text(name):
     """A certificate name as "CN=..., O=...", in the order the certificate gives."""
-    parts = []
-    for relative in name.expect(SEQUENCE, "name").children():
-        for pair in relative.children():
-            key, value = pair.children()[:2]
-            identifier = oid(key)
-            parts.append(f"{NAME_KEYS.get(identifier, identifier)}={text(value)}")
-    return ", ".join(parts)
+    short = {"common_name": "CN", "organization_name": "O", "organizational_unit_name": "OU", "country_name": "C",
+             "locality_name": "L", "state_or_province_name": "ST"}
+    return ", ".join(f"{short.get(pair['type'].native, pair['type'].dotted)}={pair['value'].native}"
+                     for relative in name.chosen for pair in relative)
 
 
-def moment(element):
-    """A UTCTime or GeneralizedTime as an aware datetime."""
-    value = element.content.decode("ascii", "replace")
-    formats = {0x17: "%y%m%d%H%M%SZ", 0x18: "%Y%m%d%H%M%SZ"}
+def verifies(key, signature, data, digest):
+    """Whether key made signature over data, hashed with digest."""
     try:
-        return datetime.datetime.strptime(value, formats[element.tag]).replace(tzinfo=datetime.timezone.utc)
-    except (KeyError, ValueError):
-        raise Malformed("it has a time that is not DER's") from None
+        if isinstance(key, rsa.RSAPublicKey):
+            key.verify(signature, data, padding.PKCS1v15(), digest)
+        elif isinstance(key, ec.EllipticCurvePublicKey):
+            key.verify(signature, data, ec.ECDSA(digest))
+        else:
+            return False
+    except (exceptions.InvalidSignature, ValueError, TypeError):
+        return False
+    return True
 
 
-class Certificate:
-    def __init__(self, element):
-        self.der = element.der
-        fields = element.expect(SEQUENCE, "certificate").children()[0].expect(SEQUENCE, "certificate").children()
-        if fields and fields[0].tag == 0xa0:
-            fields = fields[1:]
-        if len(fields) < 6:
-            raise Malformed("it has a certificate with fields missing")
-        self.serial = fields[0].expect(INTEGER, "serial number").content
-        self.issuer, self.subject = fields[2].der, fields[4].der
-        self.subject_text = name_text(fields[4])
-        self.not_before, self.not_after = (moment(when) for when in fields[3].children()[:2])
-        self.purposes = None  # None: no extended key usage, so good for any
-        for extensions in (field for field in fields[6:] if field.tag == 0xa3):
-            for extension in extensions.children()[0].children():
-                parts = extension.children()
-                if oid(parts[0]) == EXTENDED_KEY_USAGE:
-                    usage = Element(parts[-1].expect(OCTETS, "key usage").content)
-                    self.purposes = [oid(purpose) for purpose in usage.children()]
-        self.fingerprint = ":".join(f"{byte:02X}" for byte in hashlib.sha256(self.der).digest())
-
-    def for_code_signing(self):
-        return self.purposes is None or CODE_SIGNING in self.purposes or ANY_PURPOSE in self.purposes
-
-    def purpose_text(self):
-        return ", ".join(PURPOSES.get(purpose, purpose) for purpose in self.purposes or [])
+def algorithm_parameters_empty(algorithm):
+    """An AlgorithmIdentifier whose parameters are absent or NULL: nothing in it for data to ride in."""
+    parameters = algorithm["parameters"]
+    return isinstance(parameters, core.Void) or parameters.dump() == b"\x05\x00"
 
 
-class Signature:
-    """What one Authenticode signature holds."""
+class Judged:
+    """A signature that verified: its signer, the chain above it, and its time-stamp, if any."""
 
-    def __init__(self, der):
-        info = Element(der).expect(SEQUENCE, "content")
-        self.der = info.der
-        kind, wrapped = info.children()[:2]
-        if oid(kind) != SIGNED_DATA or wrapped.tag != 0xa0:
+    def __init__(self, signer, chain, signing_time, timestamp, timestamp_time):
+        self.signer, self.chain = signer, chain
+        self.signing_time, self.timestamp, self.timestamp_time = signing_time, timestamp, timestamp_time
+        self.signed_digest = None
+
+
+def parse(der):
+    """The signature's SignedData, read strictly: one ContentInfo of signed data that
+    re-encodes to exactly the bytes given."""
+    try:
+        info = cms.ContentInfo.load(der, strict=True)
+        if info["content_type"].native != "signed_data":
             raise Malformed("it is not signed data")
-        fields = wrapped.children()[0].expect(SEQUENCE, "signed data").children()
-        if len(fields) < 4:
-            raise Malformed("its signed data has fields missing")
-        self.digests = {digest_name(algorithm) for algorithm in fields[1].expect(SET, "digests").children()}
-        encapsulated = fields[2].expect(SEQUENCE, "content").children()
-        if oid(encapsulated[0]) != SPC_INDIRECT_DATA or len(encapsulated) < 2:
+        signed = info["content"]
+        if info.dump(force=True) != der:
+            raise Malformed("it is not DER as Authenticode writes it")
+        encapsulated = signed["encap_content_info"]
+        if encapsulated["content_type"].dotted != SPC_INDIRECT_DATA or isinstance(encapsulated["content"], core.Void):
             raise Malformed("it signs something other than a program")
-        program_digest = encapsulated[1].children()[0].expect(SEQUENCE, "program's digest").children()[1]
-        self.digests.add(digest_name(program_digest.children()[0]))
-        self.certificates = [Certificate(element) for field in fields[3:-1] if field.tag == 0xa0
-                             for element in field.children()]
-        self.signers = [self._signer(element) for element in fields[-1].expect(SET, "signers").children()]
-
-    def _signer(self, element):
-        fields = element.expect(SEQUENCE, "signer").children()
-        if len(fields) < 5:
-            raise Malformed("it has a signer with fields missing")
-        issuer, serial = fields[1].expect(SEQUENCE, "signer's certificate").children()[:2]
-        signer = {"issuer": issuer.der, "serial": serial.content, "signing_time": None, "unauthenticated": []}
-        self.digests.add(digest_name(fields[2]))
-        for attributes in fields[3:]:
-            if attributes.tag not in (0xa0, 0xa1):
-                continue
-            for attribute in attributes.children():
-                parts = attribute.expect(SEQUENCE, "attribute").children()
-                kind = oid(parts[0])
-                if attributes.tag == 0xa1:
-                    signer["unauthenticated"].append((kind, len(attribute.der)))
-                elif kind == SIGNING_TIME:
-                    signer["signing_time"] = moment(parts[1].children()[0])
-        return signer
-
-    def certificate_of(self, signer):
-        return next((certificate for certificate in self.certificates
-                     if certificate.issuer == signer["issuer"] and certificate.serial == signer["serial"]), None)
-
-    def chain_of(self, certificate):
-        """The certificates the signature holds from certificate up to its root."""
-        chain = [certificate]
-        while chain[-1].issuer != chain[-1].subject:
-            above = next((other for other in self.certificates
-                          if other.subject == chain[-1].issuer and other not in chain), None)
-            if above is None:
-                break
-            chain.append(above)
-        return chain
+        wrapped = encapsulated["content"].dump()  # the content inside its explicit [0]
+        content = wrapped[header_size(wrapped):]
+        indirect = SpcIndirectDataContent.load(content, strict=True)
+        if indirect.dump(force=True) != content:
+            raise Malformed("the program's digest it signs is not DER")
+        if indirect["data"]["type"].dotted != SPC_PE_IMAGE_DATA:
+            raise Malformed("it signs something other than a Windows program")
+        certificates = [Certificate(choice.chosen) for choice in signed["certificates"] or []
+                        if choice.name == "certificate"]
+        if len(certificates) != len(signed["certificates"] or []):
+            raise Malformed("it holds a certificate of a kind Authenticode does not use")
+    except (ValueError, TypeError, KeyError) as failure:
+        if "asn1crypto.core.Null" in str(failure):  # where asn1crypto itself requires parameters to be NULL
+            raise Malformed("an algorithm's parameters carry data, where Authenticode writes none: no signature "
+                            "covers them") from None
+        raise Malformed(f"it cannot be read ({failure})") from None
+    return signed, indirect, certificates
 
 
-def digest_name(algorithm):
-    return DIGESTS.get(oid(algorithm.expect(SEQUENCE, "digest algorithm").children()[0]), "an unknown digest")
+def check_shape(signed, indirect):
+    """One signer, SHA-256 everywhere, no parameters, no revocation lists."""
+    signers = signed["signer_infos"]
+    if len(signers) != 1:
+        raise Refused(f"its signature has {len(signers) or 'no'} signer{'s' if len(signers) != 1 else ''}; "
+                      f"a release has exactly one")
+    signer = signers[0]
+    digests = [*signed["digest_algorithms"], signer["digest_algorithm"], indirect["message_digest"]["digest_algorithm"]]
+    names = {DIGEST_NAMES.get(digest["algorithm"].native, "an unknown digest") for digest in digests}
+    if names != {"SHA-256"}:
+        raise Refused(f"its signature uses {', '.join(sorted(names))}, not SHA-256 alone, which Windows asks of "
+                      f"code signing")
+    for what, algorithm in [*(("SignedData's digest algorithm", digest) for digest in signed["digest_algorithms"]),
+                            ("signer's digest algorithm", signer["digest_algorithm"]),
+                            ("signer's signature algorithm", signer["signature_algorithm"]),
+                            ("program digest's algorithm", indirect["message_digest"]["digest_algorithm"])]:
+        if not algorithm_parameters_empty(algorithm):
+            raise Refused(f"its {what}'s parameters carry data ({len(algorithm['parameters'].dump())} bytes), "
+                          f"where Authenticode writes none: no signature covers them")
+    if signer["signature_algorithm"]["algorithm"].native not in SIGNATURE_ALGORITHMS:
+        raise Refused(f"its signer signs with {signer['signature_algorithm']['algorithm'].native}, not RSA or "
+                      f"ECDSA with SHA-256")
+    if not isinstance(signed["crls"], core.Void):
+        raise Refused("its signature carries revocation lists, which a release's does not")
+    if signer["sid"].name != "issuer_and_serial_number":
+        raise Refused("its signer names its certificate by key, not by issuer and serial as Authenticode does")
+    return signer
 
 
-def attribute_name(kind):
-    return ATTRIBUTE_NAMES.get(kind, f"an attribute {kind}")
+def signed_attributes(signer):
+    """{type: value} of the authenticated attributes: those Authenticode writes, each once, one value each."""
+    attributes = signer["signed_attrs"]
+    if isinstance(attributes, core.Void):
+        raise Refused("its signer signs no attributes, so it does not sign the program's digest")
+    found = {}
+    for attribute in attributes:
+        kind = attribute["type"].native if attribute["type"].native in (CONTENT_TYPE, MESSAGE_DIGEST) or \
+            attribute["type"].native in OPTIONAL_ATTRIBUTES else attribute["type"].dotted
+        if kind not in (CONTENT_TYPE, MESSAGE_DIGEST) and kind not in OPTIONAL_ATTRIBUTES:
+            raise Refused(f"its signer signs an attribute Authenticode does not write ({kind})")
+        if kind in found:
+            raise Refused(f"its signer gives {ATTRIBUTE_TEXTS[kind]} twice, which Authenticode gives "
+                          f"once")
+        if len(attribute["values"]) != 1:
+            raise Refused(f"its signer gives {ATTRIBUTE_TEXTS[kind]} {len(attribute['values'])} "
+                          f"values, where Authenticode gives one")
+        found[kind] = attribute["values"][0]
+    if CONTENT_TYPE not in found or found[CONTENT_TYPE].dotted != SPC_INDIRECT_DATA:
+        raise Refused("its signer does not sign the content type of a program (SPC_INDIRECT_DATA)")
+    if MESSAGE_DIGEST not in found:
+        raise Refused("its signer does not sign a message digest")
+    return found
+
+
+def unsigned_time_stamp(signer):
+    """The one time-stamp among the unauthenticated attributes, or None; anything else is refused."""
+    attributes = signer["unsigned_attrs"]
+    if isinstance(attributes, core.Void):
+        return None
+    kinds = [(attribute["type"].dotted if attribute["type"].native not in TIMESTAMPS else attribute["type"].native,
+              attribute) for attribute in attributes]
+    extra = [(kind, attribute) for kind, attribute in kinds if kind not in TIMESTAMPS] or kinds[1:]
+    if extra:
+        raise Refused("its signature carries what a release's does not: " +
+                      "; ".join(f"{ATTRIBUTE_NAMES.get(kind, f'an attribute {kind}')} ({len(attribute.dump())} bytes)"
+                                for kind, attribute in extra))
+    kind, attribute = kinds[0]
+    if len(attribute["values"]) != 1:
+        raise Refused("its time-stamp attribute holds more than one time-stamp")
+    return kind, attribute["values"][0]
+
+
+def time_stamp_time(kind, value):
+    """When a time-stamp says it was made; None when it cannot be read as one."""
+    try:
+        if kind == RFC3161_TIMESTAMP:
+            token = cms.ContentInfo.load(value.dump())
+            info = tsp.TSTInfo.load(token["content"]["encap_content_info"]["content"].parsed.dump())
+            return info["gen_time"].native
+        counter = cms.SignerInfo.load(value.dump())
+        for attribute in counter["signed_attrs"]:
+            if attribute["type"].native == "signing_time":
+                return attribute["values"][0].native
+    except (ValueError, TypeError, KeyError, AttributeError):
+        return None
+    return None
+
+
+def listed_signer(signer, certificates, trusted):
+    """The certificate that signed: one listed, the only one the signer's issuer and serial name,
+    byte for byte or by name as OpenSSL compares them."""
+    named = signer["sid"].chosen
+    pointed = [certificate for certificate in certificates
+               if certificate.parsed.serial_number == named["serial_number"].native
+               and certificate.parsed.issuer.dump() == named["issuer"].dump()]
+    who = (f"{pointed[0].subject_text} (SHA-256 {pointed[0].fingerprint})" if pointed
+           else "named by issuer and serial")
+    listed = [certificate for certificate in pointed if certificate.fingerprint in trusted]
+    if not pointed:
+        raise Refused("its signature does not hold its signer's certificate")
+    if not listed:
+        raise Refused(f"its signer {who} is not one this repository lists as a release signer")
+    certificate = listed[0]
+    twins = [other for other in certificates if other is not certificate and
+             other.parsed.serial_number == certificate.parsed.serial_number and
+             (other.parsed.issuer == certificate.parsed.issuer or other.parsed.issuer.dump() == named["issuer"].dump())]
+    if twins:
+        raise Refused(f"its signature holds {len(twins)} other certificate{'s' if len(twins) > 1 else ''} with its "
+                      f"signer's issuer and serial ({'; '.join(twin.subject_text for twin in twins)}): which of them "
+                      f"signed cannot be told")
+    if not certificate.for_code_signing():
+        raise Refused(f"its signer {who} holds a certificate for {certificate.purpose_text()}, not for code signing")
+    return certificate
+
+
+def chain_above(certificate, certificates):
+    """The certificates above the signer's, each one's key verified to have signed the one below, up
+    to a self-signed root; every certificate the signature holds must be on it."""
+    chain = [certificate]
+    while chain[-1].parsed.issuer.dump() != chain[-1].parsed.subject.dump():
+        above = next((other for other in certificates if other not in chain and other.issued(chain[-1])), None)
+        if above is None:
+            break
+        chain.append(above)
+    beyond = [other for other in certificates if other not in chain]
+    if beyond:
+        raise Refused(f"its signature carries {len(beyond)} certificate{'s' if len(beyond) > 1 else ''} beyond its "
+                      f"signer's chain: " + "; ".join(other.subject_text for other in beyond))
+    top = chain[-1]
+    if len(chain) > 1 and not top.issued(top):
+        raise Refused(f"its chain ends at {top.subject_text}, which the signature holds without the certificate "
+                      f"that issued it: a release is signed with its whole chain, up to the root")
+    return chain
+
+
+def verify_signer(certificate, signer):
+    """The signer's signature over its attributes, by the listed certificate's key alone."""
+    expected = SIGNATURE_ALGORITHMS[signer["signature_algorithm"]["algorithm"].native]
+    key = certificate.crypto.public_key()
+    # What is signed is the attributes as a SET, not as the [0] they are stored under.
+    attributes = b"\x31" + signer["signed_attrs"].dump()[1:]
+    if not isinstance(key, expected) or not verifies(key, signer["signature"].native, attributes, hashes.SHA256()):
+        raise Refused(f"its signature does not verify with the key of {certificate.subject_text}")
+
+
+def check_program_digest(attributes, indirect, program_digest):
+    """The signed message digest covers the program's digest, and that is the program's own."""
+    # Authenticode's digest is of the content's value, without its tag and length.
+    content = indirect.dump()
+    if attributes[MESSAGE_DIGEST].native != hashlib.sha256(content[header_size(content):]).digest():
+        raise Refused("its signed message digest is not that of the program's digest it carries")
+    if indirect["message_digest"]["digest"].native != program_digest:
+        raise Refused("its signature does not match its Brennik.exe: the program's digest is not the one signed")
+
+
+def judge(der, program_digest, trusted):
+    """The signature judged, step by step: its shape, its signed attributes, its unsigned ones,
+    the listed certificate that signed, the chain above it, the signer's signature, and the
+    program's digest. Raises Malformed or Refused; returns what verified."""
+    signed, indirect, certificates = parse(der)
+    signer = check_shape(signed, indirect)
+    attributes = signed_attributes(signer)
+    stamp = unsigned_time_stamp(signer)
+    certificate = listed_signer(signer, certificates, trusted)
+    chain = chain_above(certificate, certificates)
+    verify_signer(certificate, signer)
+    check_program_digest(attributes, indirect, program_digest)
+    signing_time = attributes["signing_time"].native if "signing_time" in attributes else None
+    judged = Judged(certificate, chain, signing_time, stamp, stamp and time_stamp_time(*stamp))
+    judged.signed_digest = indirect["message_digest"]["digest"].native
+    return judged
+
+
+def signed_digest(der):
+    """The program digest a signature signs, read without judging it; None when it cannot be read."""
+    try:
+        return parse(der)[1]["message_digest"]["digest"].native
+    except Malformed:
+        return None
+
+
+def program_digest(program, security_offset=None):
+    """The SHA-256 Authenticode digest of a PE program: every byte before its certificate table (all
+    of it, when unsigned, padded to eight bytes as a signature is laid out), but the checksum and the
+    certificate table's directory entry."""
+    header = struct.unpack_from("<I", program, 0x3c)[0]
+    optional = header + 24
+    magic = struct.unpack_from("<H", program, optional)[0]
+    checksum = optional + 64
+    security_entry = optional + (128 if magic == 0x10b else 144)
+    end = len(program) if security_offset is None else security_offset
+    digest = hashlib.sha256()
+    digest.update(program[:checksum])
+    digest.update(program[checksum + 4:security_entry])
+    digest.update(program[security_entry + 8:end])
+    digest.update(bytes(-end % 8))
+    return digest.digest()
 
 
 def certificate_table(program, security_offset, security_size):
@@ -218,8 +368,29 @@ def certificate_table(program, security_offset, security_size):
     length, revision, kind = struct.unpack_from("<IHH", program, security_offset)
     if revision != 0x0200 or kind != 0x0002 or not 8 < length <= security_size:
         raise Malformed("its certificate table holds no Authenticode signature")
-    signature = Element(program, security_offset + 8, security_offset + length).der
-    after = program[security_offset + 8 + len(signature):]
+    body = program[security_offset + 8:security_offset + length]
+    if len(body) < 2 or body[0] != 0x30:
+        raise Malformed("its certificate table holds no Authenticode signature")
+    size = element_size(body)
+    if size is None or size > len(body):
+        raise Malformed("its signature runs past its certificate table")
+    after = program[security_offset + 8 + size:]
     if after.strip(b"\0") or len(after) >= 8:
         raise Malformed(f"its certificate table holds {len(after)} bytes beyond the signature")
-    return signature
+    return body[:size]
+
+
+def header_size(data):
+    """How many bytes the tag and length of the DER element data starts with take."""
+    return 2 + (data[1] & 0x7f if data[1] & 0x80 else 0)
+
+
+def element_size(data):
+    """The whole size of the DER element data starts with, or None when its length is not DER's."""
+    length = data[1]
+    if not length & 0x80:
+        return 2 + length
+    count = length & 0x7f
+    if not 1 <= count <= 4 or len(data) < 2 + count:
+        return None
+    return 2 + count + int.from_bytes(data[2:2 + count], "big")

@@ -12,24 +12,31 @@ unstaged change.
 
     check_signing.py SOURCE_DIR BUILD_DIR PROBE
 """
+import calendar
+import datetime
 import hashlib
 import os
 import re
 import shutil
+import socket
 import subprocess
 import struct
 import sys
 import tempfile
-import time
+import threading
 import zipfile
 
 import pefile
+from cryptography.hazmat.primitives import serialization
+from cryptography.x509.name import _ASN1Type
 
+from forgery import (Signer, attribute, common_name, forged_stamp_of, osslsigncode, pointed_elsewhere,
+                     with_parameters, without_signers)
 from working_tree import clone_working_tree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
                                 "tools"))
-from authenticode import Element, certificate_table  # noqa: E402
+from authenticode import certificate_table  # noqa: E402
 from buildinfo import read as read_buildinfo  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -109,12 +116,12 @@ def starts_under_wine(exe, probe, build):
 def key_secrets(key):
     """What any copy of the key holds: its secret numbers as bytes (the private exponent and
     both primes), which a binary copy carries, and the lines of its PEM text, which a text one does."""
-    der = subprocess.run(["openssl", "pkey", "-in", key, "-outform", "DER"], stdout=subprocess.PIPE,
-                         check=True).stdout
-    rsa = Element(Element(der).children()[2].content).children()
     with open(key, "rb") as pem:
-        lines = [line for line in pem.read().splitlines() if len(line) == 64]
-    return [number.content.lstrip(b"\0") for number in rsa[3:6]] + lines
+        text = pem.read()
+    numbers = serialization.load_pem_private_key(text, None).private_numbers()
+    lines = [line for line in text.splitlines() if len(line) == 64]
+    return [number.to_bytes((number.bit_length() + 7) // 8, "big") for number in (numbers.d, numbers.p, numbers.q)] \
+        + lines
 
 
 def release_contents(folder):
@@ -168,54 +175,6 @@ def check_refuses_changed_checkouts(clone):
     subprocess.run(["git", "reset", "-q", "--hard"], cwd=clone, check=True)
 
 
-class Signer:
-    """A throwaway key and certificate made with openssl, never in a build tree."""
-
-    def __init__(self, folder, name, subject, usage="codeSigning", days=2):
-        self.key, self.certificate = os.path.join(folder, f"{name}.key"), os.path.join(folder, f"{name}.pem")
-        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", self.key, "-out",
-                        self.certificate, "-days", str(days), "-subj", subject,
-                        "-addext", f"extendedKeyUsage={usage}"], check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.fingerprint = subprocess.run(["openssl", "x509", "-in", self.certificate, "-noout", "-fingerprint",
-                                           "-sha256"], stdout=subprocess.PIPE, text=True,
-                                          check=True).stdout.strip().split("=", 1)[1]
-
-    def sign(self, program, place, *options, certificates=None):
-        """The program signed by this signer with osslsigncode, SHA-256 unless options say otherwise."""
-        return osslsigncode(program, place, "sign", "-certs", certificates or self.certificate, "-key", self.key,
-                            "-n", "Brennik", *(options or ("-h", "sha256")))
-
-
-def osslsigncode(program, place, command, *options):
-    source, target = os.path.join(place, "in.exe"), os.path.join(place, "out.exe")
-    for path in (source, target):
-        if os.path.exists(path):
-            os.remove(path)
-    with open(source, "wb") as out:
-        out.write(program)
-    subprocess.run(["osslsigncode", command, *options, "-in", source, "-out", target],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    with open(target, "rb") as data:
-        return data.read()
-
-
-def der(tag, content):
-    length = len(content)
-    encoded = bytes([length]) if length < 0x80 else \
-        bytes([0x80 | (length.bit_length() + 7) // 8]) + length.to_bytes((length.bit_length() + 7) // 8, "big")
-    return bytes([tag]) + encoded + content
-
-
-def with_children_replaced(element, path, new):
-    """element's DER with the descendant at path (child indices) replaced by new."""
-    if not path:
-        return new
-    parts = [child.der for child in element.children()]
-    parts[path[0]] = with_children_replaced(element.children()[path[0]], path[1:], new)
-    return der(element.tag, b"".join(parts))
-
-
 def carrying(program, signature):
     """An unsigned program with signature as its certificate table, as Authenticode lays it out."""
     data = bytearray(program) + bytes(-len(program) % 8)
@@ -249,30 +208,36 @@ def signature_file(data):
     return edit
 
 
-def check_hostile_signatures(clone, signed, unsigned, place, keys, signer):
+def check_hostile_signatures(clone, signed, unsigned, place, keys, signer, issued, issued_signed, listener):
     """Downloads made from the two releases as a forger would make them: each refused, naming
     why, before anything is rebuilt."""
-    other = Signer(keys, "other", "/CN=Someone Else")
-    lookalike = Signer(keys, "lookalike", "/CN=Brennik throwaway test signer")
-    servers = Signer(keys, "servers", "/CN=Brennik throwaway test signer", usage="serverAuth")
+    other = Signer(keys, "other", "Someone Else")
+    lookalike = Signer(keys, "lookalike", "Brennik throwaway test signer")
+    servers = Signer(keys, "servers", "Brennik throwaway test signer", usage="serverAuth")
+    # Key holders whose certificates are valid only in the past, or only in the future.
+    expired = Signer(keys, "expired", "Brennik signer of 2025",
+                     valid=(datetime.datetime(2025, 1, 1), datetime.datetime(2025, 12, 31)))
+    future = Signer(keys, "future", "Brennik signer of 2030",
+                    valid=(datetime.datetime(2030, 1, 1), datetime.datetime(2030, 12, 31)))
     work = os.path.join(place, "work")
     os.makedirs(work)
     bare, released = zipped_exe(unsigned), zipped_exe(signed)
     changed = bytearray(bare)
     changed[len(changed) // 2] ^= 0x01
     release_signature = signature_of(released)  # the PKCS#7, whichever form Brennik.exe.sig has
+    # A forger's own certificate made to pass for the issuer of the CA-issued signer: that
+    # authority's name as its subject, byte for byte, the same name re-encoded as its issuer
+    # (equal as OpenSSL compares names, not as bytes), and the signer's serial number.
+    authority = issued.chain[1]
+    twin = Signer(keys, "twin", "", subject_name=authority.name, serial=issued.x509.serial_number,
+                  issuer_name=common_name(authority.name.rfc4514_string()[3:], _ASN1Type.PrintableString))
+    twin_signature = pointed_elsewhere(signature_of(twin.sign(bare, work)), issued.der, [twin.der, issued.der])
     extra = os.path.join(keys, "extra.pem")
     with open(extra, "w") as out:
         for certificate in (signer.certificate, other.certificate, lookalike.certificate):
             out.write(open(certificate).read())
-    signature = Element(release_signature)
-    no_signer = with_children_replaced(signature, [1, 0, -1], der(0x31, b""))
-    # An RFC 3161 time-stamp attribute holding a signature that is no time-stamp of this one.
-    first_signer = signature.children()[1].children()[0].children()[-1].children()[0]
-    stamp = der(0xa1, der(0x30, der(0x06, bytes.fromhex("2b0601040182370303" "01")) + der(0x31, release_signature)))
-    forged_stamp = with_children_replaced(signature, [1, 0, -1, 0], der(0x30, first_signer.content + stamp))
+    no_signer = without_signers(release_signature)
     another_exe = other.sign(bare, work)
-    later = str(int(time.time()) + 4 * 24 * 3600)
 
     def exe(program):
         return replaced("Brennik.exe", program)
@@ -296,8 +261,32 @@ def check_hostile_signatures(clone, signed, unsigned, place, keys, signer):
         ("an MD5 digest", signed, exe(signer.sign(bare, work, "-h", "md5")), None, "not SHA-256"),
         ("a digest that is not the exe's", signed,
          exe(carrying(bytes(changed), release_signature)), None, "does not match its Brennik.exe"),
-        ("a certificate expired when it signed", signed, exe(signer.sign(bare, work, "-h", "sha256", "-time", later)),
-         None, "was not valid when it signed"),
+        ("a certificate signed in 2025, when it was valid, and expired now", signed,
+         exe(expired.sign(bare, work, "-h", "sha256", "-time", str(calendar.timegm((2025, 6, 1, 0, 0, 0))))), None,
+         "expired on 2025-12-31"),
+        ("a certificate valid only from 2030, signed in 2030", signed,
+         exe(future.sign(bare, work, "-h", "sha256", "-time", str(calendar.timegm((2030, 6, 1, 0, 0, 0))))), None,
+         "not valid until 2030-01-01"),
+        ("a signature a forger's twin of the authority made", issued_signed, exe(carrying(bare, twin_signature)),
+         None, "other certificate with its signer's issuer and serial"),
+        *((f"foreign bytes in the parameters of the {where}'s algorithm", signed,
+           exe(carrying(bare, with_parameters(release_signature, where))), None, "parameters carry data")
+          for where in ("signer", "signed data", "signature")),
+        ("contentType given twice", signed, exe(carrying(bare, signer.signed_again(
+            release_signature, lambda attributes: attributes[:1] + attributes))), None, "contentType twice"),
+        ("contentType id-data", signed, exe(carrying(bare, signer.signed_again(
+            release_signature, lambda attributes: [attribute("content_type", "data") if kind["type"].native ==
+                                                   "content_type" else kind for kind in attributes]))), None,
+         "content type of a program"),
+        ("messageDigest given twice, the good one first", signed, exe(carrying(bare, signer.signed_again(
+            release_signature, lambda attributes: attributes + [attribute("message_digest", bytes(32))]))), None,
+         "messageDigest twice"),
+        ("a certificate naming a revocation list beside the signer's", signed,
+         exe(carrying(bare, pointed_elsewhere(release_signature, signer.der, [signer.der, listener.certificate.der]))),
+         None, "1 certificate beyond"),
+        ("a forged time-stamp on the CA-issued signer's signature, which names a revocation list", issued_signed,
+         exe(carrying(bare, forged_stamp_of(signature_of(zipped_exe(issued_signed))))), None,
+         "time-stamp does not verify"),
         ("a certificate for TLS servers", signed, exe(servers.sign(bare, work)), None, "not for code signing"),
         ("an unauthenticated blob", signed, exe(osslsigncode(released, work, "add", "-addUnauthenticatedBlob")),
          None, "an unauthenticated blob"),
@@ -305,7 +294,8 @@ def check_hostile_signatures(clone, signed, unsigned, place, keys, signer):
          "2 certificates beyond"),
         ("a nested signature", signed, exe(other.sign(released, work, "-h", "sha256", "-nest")), None,
          "a nested signature"),
-        ("a forged time-stamp", signed, exe(carrying(bare, forged_stamp)), None, "time-stamp does not verify"),
+        ("a forged time-stamp", signed, exe(carrying(bare, forged_stamp_of(release_signature))), None,
+         "time-stamp does not verify"),
         ("a signature with no signer", signed, exe(carrying(bare, no_signer)), None, "no signer"),
         ("an unsigned release signed afterwards", unsigned, exe(signer.sign(bare, work)), None,
          "BUILDINFO says Signed: no"),
@@ -326,9 +316,12 @@ def check_hostile_signatures(clone, signed, unsigned, place, keys, signer):
     code, said = check_release(clone, signed)
     check(code == 1 and "not one this repository lists" in said,
           "tools/check-release refuses the genuine signed release when its signer is not trusted")
+    # The release signer and every key holder above are trusted (the TLS one too, so that its
+    # purpose is what is refused); the forgers are not.
+    trusting = [option for held in (signer, issued, expired, future, servers) for option in ("--signer", held.fingerprint)]
     for number, (what, source, change, edit, named) in enumerate(rows):
         folder = tampered(source, os.path.join(place, f"hostile-{number}"), change, edit)
-        code, said = check_release(clone, folder, "--signer", signer.fingerprint)
+        code, said = check_release(clone, folder, *trusting)
         check(code == 1 and named in said, f"tools/check-release refuses {what}, naming it ({named})")
 
 
@@ -337,7 +330,7 @@ def check_against_rebuilds(clone, signed, unsigned, place, signer):
     # What the checker's own shell holds must not shape the rebuild.
     shaping = dict(os.environ, SOURCE_DATE_EPOCH="1", BRENNIK_SOURCE_COMMIT="0" * 40)
     code, said = check_release(clone, signed, "--signer", signer.fingerprint, environment=shaping)
-    check(code == 0 and f"signed by CN=Brennik throwaway test signer, SHA-256 {signer.fingerprint}" in said,
+    check(code == 0 and f"signed by CN=Brennik throwaway test signer, SHA-256 {signer.fingerprint}):" in said,
           "tools/check-release accepts the signed zip, naming its signer")
     code, _ = check_release(clone, unsigned, environment=shaping)
     check(code == 0, "tools/check-release accepts the unsigned zip")
@@ -378,6 +371,33 @@ def check_against_rebuilds(clone, signed, unsigned, place, signer):
           "tools/check-release names a file whose sum does not match SHA256SUMS")
 
 
+class Listener:
+    """A TCP listener on 127.0.0.1 that counts who connects: the address a certificate names for
+    its revocation list, which a check with no network must never reach."""
+
+    def __init__(self, keys):
+        self.server = socket.create_server(("127.0.0.1", 0))
+        self.address = f"http://127.0.0.1:{self.server.getsockname()[1]}"
+        self.connections = 0
+        threading.Thread(target=self._count, daemon=True).start()
+        self.certificate = Signer(keys, "revocable", "Brennik revocable certificate", revocation_address=self.address)
+
+    def _count(self):
+        while True:
+            try:
+                connection, _ = self.server.accept()
+            except OSError:
+                return
+            self.connections += 1
+            connection.close()
+
+
+def signed_release(clone, folder, environment, signer):
+    """tools/release signing with signer, which --signer names, its files copied into folder."""
+    signing = dict(environment, BRENNIK_SIGN_KEY=signer.key, BRENNIK_SIGN_CERT=signer.certificate)
+    release(clone, folder, signing, "--signer", signer.fingerprint)
+
+
 def main():
     source, build, probe = sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3])
     place = os.path.join(build, "signing")
@@ -387,7 +407,13 @@ def main():
     check_refuses_changed_checkouts(clone)
     keys = tempfile.mkdtemp()  # the key never lies in a build tree
     try:
-        signer = Signer(keys, "signer", "/CN=Brennik throwaway test signer")
+        listener = Listener(keys)
+        signer = Signer(keys, "signer", "Brennik throwaway test signer")
+        # A signer issued by an authority, as every real one is, whose certificate names a
+        # revocation list and an OCSP responder on the listener.
+        authority = Signer(keys, "authority", "Brennik throwaway authority", authority=True)
+        issued = Signer(keys, "issued", "Brennik throwaway issued signer", issuer=authority,
+                        revocation_address=listener.address)
         environment = {name: value for name, value in os.environ.items() if not name.startswith("BRENNIK_SIGN_")}
         signing = dict(environment, BRENNIK_SIGN_KEY=signer.key, BRENNIK_SIGN_CERT=signer.certificate)
         refused = subprocess.run([os.path.join(clone, "tools", "release")], cwd=clone, env=signing,
@@ -395,7 +421,9 @@ def main():
         check(refused.returncode == 1 and "not a release signer" in refused.stderr,
               "tools/release refuses to sign with a certificate tools/release-signers does not list")
         signed, unsigned = os.path.join(place, "signed"), os.path.join(place, "unsigned")
-        release(clone, signed, signing, "--signer", signer.fingerprint)
+        issued_signed = os.path.join(place, "issued")
+        signed_release(clone, issued_signed, environment, issued)
+        signed_release(clone, signed, environment, signer)
         # The rest of what tools/release wrote for the signed release: the program and its debug information.
         built = os.path.join(place, "built")
         os.makedirs(built)
@@ -403,8 +431,14 @@ def main():
             shutil.copy(os.path.join(clone, "build", "win32", name), built)
         release(clone, unsigned, environment)
         check_signed_release(signed, unsigned, signer.certificate, signer.key, probe, build, place, built)
-        check_hostile_signatures(clone, signed, unsigned, place, keys, signer)
+        check_hostile_signatures(clone, signed, unsigned, place, keys, signer, issued, issued_signed, listener)
         check_against_rebuilds(clone, signed, unsigned, place, signer)
+        code, said = check_release(clone, issued_signed, "--signer", issued.fingerprint)
+        check(code == 0 and f"signed by CN=Brennik throwaway issued signer, SHA-256 {issued.fingerprint}; issued by "
+              f"CN=Brennik throwaway authority, SHA-256 {authority.fingerprint}" in said,
+              "tools/check-release accepts the release of a signer an authority issued, naming both")
+        check(listener.connections == 0, f"no check reached the address a certificate names for its revocation "
+              f"list ({listener.connections} connections)")
     finally:
         shutil.rmtree(keys)
     if FAILURES:

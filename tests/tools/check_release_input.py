@@ -25,6 +25,8 @@ ZIP = "Brennik-2.0-win32.zip"
 BUILDINFO = ("Source: Brennik\nVersion: 2.0.0\nCommit: {commit}\nDebian: {debian}\nSigned: no\nPackages:\n"
              " cmake 3.25.1-1\n")
 GOOD = {"debian": "12 (bookworm)"}  # and the clone's own commit, filled in once it is made
+IDENTITY = {"GIT_AUTHOR_NAME": "x", "GIT_AUTHOR_EMAIL": "x@x", "GIT_COMMITTER_NAME": "x", "GIT_COMMITTER_EMAIL": "x@x"}
+MARKERS = None  # where a fork's tools would leave their marker
 ESCAPE = "\x1b[2J\x1b[H"
 
 
@@ -129,11 +131,30 @@ def dangling_commit(folder):
     tree = subprocess.run(["git", "-C", CLONE, "rev-parse", "HEAD^{tree}"], stdout=subprocess.PIPE, text=True,
                           check=True).stdout.strip()
     commit = subprocess.run(["git", "-C", CLONE, "commit-tree", tree, "-m", "a commit no branch holds"],
-                            stdout=subprocess.PIPE, text=True, check=True,
-                            env=dict(os.environ, GIT_AUTHOR_NAME="x", GIT_AUTHOR_EMAIL="x@x", GIT_COMMITTER_NAME="x",
-                                     GIT_COMMITTER_EMAIL="x@x")).stdout.strip()
+                            stdout=subprocess.PIPE, text=True, check=True, env=dict(os.environ, **IDENTITY)).stdout.strip()
     with open(os.path.join(folder, "BUILDINFO"), "w") as out:
         out.write(buildinfo(commit=commit))
+
+
+def fork_commit(name, ref):
+    """A commit whose own tools/setup and tools/release would leave a marker, held only by ref (a
+    remote-tracking branch or a tag, as a fetch from someone's fork brings them): none of it may run."""
+    marker = os.path.join(MARKERS, name)
+    tree = subprocess.run(["git", "-C", CLONE, "rev-parse", "HEAD^{tree}"], stdout=subprocess.PIPE, text=True,
+                          check=True).stdout.strip()
+    script = subprocess.run(["git", "-C", CLONE, "hash-object", "-w", "--stdin"], input=f"#!/bin/sh\ntouch {marker}\n",
+                            stdout=subprocess.PIPE, text=True, check=True).stdout.strip()
+    index = dict(os.environ, GIT_INDEX_FILE=os.path.join(MARKERS, f"{name}.index"), **IDENTITY)
+    subprocess.run(["git", "-C", CLONE, "read-tree", tree], env=index, check=True)
+    for tool in ("tools/setup", "tools/release"):
+        subprocess.run(["git", "-C", CLONE, "update-index", "--cacheinfo", f"100755,{script},{tool}"], env=index,
+                       check=True)
+    forked = subprocess.run(["git", "-C", CLONE, "write-tree"], env=index, stdout=subprocess.PIPE, text=True,
+                            check=True).stdout.strip()
+    commit = subprocess.run(["git", "-C", CLONE, "commit-tree", forked, "-p", "HEAD", "-m", f"the fork's {name}"],
+                            env=index, stdout=subprocess.PIPE, text=True, check=True).stdout.strip()
+    subprocess.run(["git", "-C", CLONE, "update-ref", ref, commit], check=True)
+    return commit, marker
 
 
 def utf8_name_not_utf8(data):
@@ -200,27 +221,105 @@ def write_download(folder, info, archive, more):
         more(folder)
 
 
+def check_release(folder, *options):
+    done = subprocess.run([os.path.join(CLONE, "tools", "check-release"), *options, ZIP], cwd=folder,
+                          capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+    return done, (done.stdout + done.stderr).decode("utf-8", "replace")
+
+
+def forked(name, ref):
+    """A download naming a fork's commit that ref holds, and the marker its tools would leave."""
+    commit, marker = fork_commit(name, ref)
+    return (lambda folder: write_download(folder, buildinfo(commit=commit), members(), None)), marker
+
+
+def sums_in(form):
+    """A download whose SHA256SUMS is in one of the forms sha256sum -c reads."""
+    def write(folder):
+        write_download(folder, buildinfo(), members(), None)
+        lines = sums_of(folder, ZIP, "BUILDINFO").splitlines()
+        sums(lambda _: "".join(form(*line.split("  ")) + "\n" for line in lines))(folder)
+    return write
+
+
+def buildinfo_elsewhere(folder):
+    """SHA256SUMS beside the zip and its BUILDINFO, with --buildinfo naming another one."""
+    write_download(folder, buildinfo(), members(), None)
+    sums(lambda f: sums_of(f, ZIP, "BUILDINFO"))(folder)
+    with open(os.path.join(os.path.dirname(folder), "BUILDINFO"), "w") as out:
+        out.write(buildinfo().replace("cmake 3.25.1-1", "cmake 3.25.1-2"))
+
+
 class BadInput(unittest.TestCase):
     def test_each_gets_one_line_and_exit_2(self):
         for what, info, archive, more, word in cases():
             with self.subTest(what), tempfile.TemporaryDirectory() as folder:
                 write_download(folder, info, archive, more)
-                done = subprocess.run([os.path.join(CLONE, "tools", "check-release"), ZIP], cwd=folder,
-                                      capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
-                said = (done.stdout + done.stderr).decode("utf-8", "replace")
-                lines = done.stderr.decode("utf-8", "replace").splitlines()
-                self.assertEqual(done.returncode, 2, said)
-                self.assertEqual(done.stdout, b"")
-                self.assertEqual(len(lines), 1, said)
-                self.assertTrue(lines[0].startswith("tools/check-release: "), lines[0])
-                self.assertIn(word, lines[0])
-                self.assertNotIn(b"\x1b", done.stderr)
+                done, said = check_release(folder)
+                self.assert_one_line(done, said, word)
+
+    def assert_one_line(self, done, said, word):
+        lines = done.stderr.decode("utf-8", "replace").splitlines()
+        self.assertEqual(done.returncode, 2, said)
+        self.assertEqual(done.stdout, b"")
+        self.assertEqual(len(lines), 1, said)
+        self.assertTrue(lines[0].startswith("tools/check-release: "), lines[0])
+        self.assertIn(word, lines[0])
+        self.assertNotIn(b"\x1b", done.stderr)
+
+    def test_only_this_repository_own_history_is_rebuilt(self):
+        """A commit only a fetch from elsewhere brought, or one beside the ref named, is refused
+        before any of its code runs; named with --ref, the one on it is taken (and the check goes on
+        to the zip, whose program is no Windows program, so nothing is rebuilt)."""
+        base = GOOD["commit"]
+        remote, remote_marker = forked("remote", "refs/remotes/fork/evil")
+        tag, tag_marker = forked("tag", "refs/tags/v9.9")
+        beside, beside_marker = forked("beside", "refs/remotes/fork/beside")
+        refused = [("a fork's remote-tracking branch", remote, [], "fork/evil", remote_marker),
+                   ("a fork's tag", tag, [], "v9.9", tag_marker),
+                   ("a commit beside the ref named", beside, ["--ref", base], "is not on", beside_marker),
+                   ("a --ref that names nothing", remote, ["--ref", "no-such-branch"], "names no branch", remote_marker),
+                   ("a --ref that is an option", remote, ["--ref=--output=x"], "names no branch", remote_marker)]
+        for what, download, options, word, marker in refused:
+            with self.subTest(what), tempfile.TemporaryDirectory() as folder:
+                download(folder)
+                done, said = check_release(folder, *options)
+                self.assert_one_line(done, said, word)
+                self.assertFalse(os.path.exists(marker), "the fork's own tools ran")
+        for what, download, ref in (("the fork's branch named with --ref", remote, "fork/evil"),
+                                    ("the local base named with --ref", lambda folder: write_download(
+                                        folder, buildinfo(commit=base), members(), None), "working-tree")):
+            with self.subTest(what), tempfile.TemporaryDirectory() as folder:
+                download(folder)
+                done, said = check_release(folder, "--ref", ref)
+                self.assertEqual(done.returncode, 1, said)
+                self.assertIn("Brennik.exe is not a Windows program", said)
+        self.assertFalse(os.path.exists(remote_marker), "the fork's own tools ran")
+
+    def test_sums_as_sha256sum_reads_them(self):
+        """The ./NAME and the BSD forms are taken (the check goes on to the zip), and a BUILDINFO
+        given elsewhere must be the one the sums list."""
+        for what, form in (("./NAME", lambda digest, name: f"{digest}  ./{name}"),
+                           ("the BSD form", lambda digest, name: f"SHA256 ({name}) = {digest}")):
+            with self.subTest(what), tempfile.TemporaryDirectory() as folder:
+                sums_in(form)(folder)
+                done, said = check_release(folder)
+                self.assertEqual(done.returncode, 1, said)
+                self.assertIn("Brennik.exe is not a Windows program", said)
+        with tempfile.TemporaryDirectory() as place:
+            folder = os.path.join(place, "download")
+            os.mkdir(folder)
+            buildinfo_elsewhere(folder)
+            done, said = check_release(folder, "--buildinfo", os.path.join(place, "BUILDINFO"))
+            self.assert_one_line(done, said, "is not the one the SHA256SUMS")
 
 
 if __name__ == "__main__":
     SOURCE = os.path.abspath(sys.argv.pop(1))
     with tempfile.TemporaryDirectory() as work:
         CLONE = os.path.join(work, "brennik")
+        MARKERS = os.path.join(work, "markers")
+        os.mkdir(MARKERS)
         clone_working_tree(SOURCE, CLONE)
         GOOD["commit"] = subprocess.run(["git", "-C", CLONE, "rev-parse", "HEAD"], stdout=subprocess.PIPE,
                                         text=True, check=True).stdout.strip()

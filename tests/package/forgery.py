@@ -1,0 +1,173 @@
+"""Throwaway signers and the signatures a forger, or a careless key holder, would
+make from a release's: certificates made with python3-cryptography (any validity,
+any issuer, a revocation-list address), and signatures taken apart and put back
+together with asn1crypto. Nothing here is ever a real key."""
+import datetime
+import os
+import subprocess
+
+from asn1crypto import cms, core, x509 as asn1_x509
+from cryptography import x509
+from cryptography.hazmat.primitives import hashes, serialization
+from cryptography.hazmat.primitives.asymmetric import padding, rsa
+from cryptography.x509.oid import AuthorityInformationAccessOID, ExtendedKeyUsageOID, NameOID
+
+PURPOSES = {"codeSigning": ExtendedKeyUsageOID.CODE_SIGNING, "serverAuth": ExtendedKeyUsageOID.SERVER_AUTH}
+NOW = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None)
+
+
+def common_name(text, kind=None):
+    attribute = x509.NameAttribute(NameOID.COMMON_NAME, text) if kind is None else \
+        x509.NameAttribute(NameOID.COMMON_NAME, text, kind)
+    return x509.Name([attribute])
+
+
+class Signer:
+    """A throwaway key and certificate, never in a build tree: self-signed, or issued by
+    another Signer; valid for two days from now unless valid says otherwise."""
+
+    def __init__(self, folder, name, subject, usage="codeSigning", issuer=None, valid=None, serial=None,
+                 issuer_name=None, subject_name=None, revocation_address=None, authority=False):
+        self.private_key = rsa.generate_private_key(public_exponent=65537, key_size=2048)
+        self.name = subject_name or common_name(subject)
+        start, end = valid or (NOW - datetime.timedelta(hours=1), NOW + datetime.timedelta(days=2))
+        builder = (x509.CertificateBuilder().subject_name(self.name)
+                   .issuer_name(issuer_name or (issuer.name if issuer else self.name))
+                   .public_key(self.private_key.public_key()).serial_number(serial or x509.random_serial_number())
+                   .not_valid_before(start).not_valid_after(end)
+                   .add_extension(x509.BasicConstraints(ca=authority, path_length=None), critical=True))
+        if not authority:
+            builder = builder.add_extension(x509.ExtendedKeyUsage([PURPOSES[usage]]), critical=False)
+        if revocation_address:
+            builder = builder.add_extension(x509.CRLDistributionPoints([x509.DistributionPoint(
+                [x509.UniformResourceIdentifier(f"{revocation_address}/signer.crl")], None, None, None)]),
+                critical=False)
+            builder = builder.add_extension(x509.AuthorityInformationAccess([
+                x509.AccessDescription(AuthorityInformationAccessOID.OCSP,
+                                       x509.UniformResourceIdentifier(f"{revocation_address}/ocsp")),
+                x509.AccessDescription(AuthorityInformationAccessOID.CA_ISSUERS,
+                                       x509.UniformResourceIdentifier(f"{revocation_address}/ca.crt"))]),
+                critical=False)
+        self.x509 = builder.sign(issuer.private_key if issuer else self.private_key, hashes.SHA256())
+        self.der = self.x509.public_bytes(serialization.Encoding.DER)
+        self.key, self.certificate = os.path.join(folder, f"{name}.key"), os.path.join(folder, f"{name}.pem")
+        with open(self.key, "wb") as out:
+            out.write(self.private_key.private_bytes(serialization.Encoding.PEM, serialization.PrivateFormat.PKCS8,
+                                                     serialization.NoEncryption()))
+        # The certificates osslsigncode puts in the signature: this one and, above it, its issuer's chain.
+        self.chain = [self] + (issuer.chain if issuer else [])
+        with open(self.certificate, "wb") as out:
+            for link in self.chain:
+                out.write(link.x509.public_bytes(serialization.Encoding.PEM))
+        self.fingerprint = ":".join(f"{byte:02X}" for byte in self.x509.fingerprint(hashes.SHA256()))
+
+    def sign(self, program, place, *options, certificates=None):
+        """The program signed by this signer with osslsigncode, SHA-256 unless options say otherwise."""
+        return osslsigncode(program, place, "sign", "-certs", certificates or self.certificate, "-key", self.key,
+                            "-n", "Brennik", *(options or ("-h", "sha256")))
+
+    def signed_again(self, signature, change):
+        """signature with its signed attributes, as a list of asn1crypto attributes, made over by change
+        and signed again with this signer's key: what only a key holder can make."""
+        info = cms.ContentInfo.load(signature)
+        signer = info["content"]["signer_infos"][0]
+        signer["signed_attrs"] = cms.CMSAttributes(change(list(signer["signed_attrs"])))
+        attributes = b"\x31" + signer["signed_attrs"].dump(force=True)[1:]
+        signer["signature"] = self.private_key.sign(attributes, padding.PKCS1v15(), hashes.SHA256())
+        return info.dump(force=True)
+
+
+def osslsigncode(program, place, command, *options):
+    source, target = os.path.join(place, "in.exe"), os.path.join(place, "out.exe")
+    for path in (source, target):
+        if os.path.exists(path):
+            os.remove(path)
+    with open(source, "wb") as out:
+        out.write(program)
+    subprocess.run(["osslsigncode", command, *options, "-in", source, "-out", target],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(target, "rb") as data:
+        return data.read()
+
+
+def attribute(kind, value):
+    return cms.CMSAttribute({"type": kind, "values": [value]})
+
+
+def tlv(data, at=0):
+    """(tag, where the content starts, where the element ends) of the DER element at at."""
+    length, start = data[at + 1], at + 2
+    if length & 0x80:
+        count = length & 0x7f
+        length, start = int.from_bytes(data[start:start + count], "big"), start + count
+    return data[at], start, start + length
+
+
+def children(data):
+    """The DER elements inside an element's content, as bytes."""
+    found, at = [], 0
+    while at < len(data):
+        _, _, end = tlv(data, at)
+        found.append(data[at:end])
+        at = end
+    return found
+
+
+def encoded(tag, content):
+    size = len(content)
+    length = bytes([size]) if size < 0x80 else bytes([0x80 | (size.bit_length() + 7) // 8]) + \
+        size.to_bytes((size.bit_length() + 7) // 8, "big")
+    return bytes([tag]) + length + content
+
+
+def replaced_at(element, path, change):
+    """element's DER with the descendant at path (child indices) made over by change."""
+    if not path:
+        return change(element)
+    tag, start, end = tlv(element)
+    parts = children(element[start:end])
+    parts[path[0]] = replaced_at(parts[path[0]], path[1:], change)
+    return encoded(tag, b"".join(parts))
+
+
+# Where each AlgorithmIdentifier lies: ContentInfo > [0] > SignedData > its digest algorithms, or
+# its last field, the signers, > the first > its digest or its signature algorithm.
+ALGORITHMS = {"signed data": [1, 0, 1, 0], "signer": [1, 0, -1, 0, 2], "signature": [1, 0, -1, 0, 4]}
+
+
+def with_parameters(signature, where, size=31 * 1024):
+    """signature with size foreign bytes in the parameters of one AlgorithmIdentifier, a field
+    no signature covers: the signer's digest algorithm, the SignedData's, or the signature algorithm."""
+    def carrying(algorithm):
+        identifier = children(algorithm[tlv(algorithm)[1]:])[0]
+        return encoded(0x30, identifier + encoded(0x04, b"\xa5" * size))
+    return replaced_at(signature, ALGORITHMS[where], carrying)
+
+
+def pointed_elsewhere(signature, certificate_der, certificates):
+    """signature with its signer naming certificate_der's issuer and serial, and holding exactly
+    certificates (DER) as its certificate set; neither field is covered by the signature."""
+    info = cms.ContentInfo.load(signature)
+    signed = info["content"]
+    named = asn1_x509.Certificate.load(certificate_der)
+    signed["signer_infos"][0]["sid"] = cms.SignerIdentifier(
+        name="issuer_and_serial_number", value={"issuer": named.issuer, "serial_number": named.serial_number})
+    signed["certificates"] = [cms.CertificateChoices(name="certificate", value=asn1_x509.Certificate.load(der))
+                              for der in certificates]
+    return info.dump(force=True)
+
+
+def without_signers(signature):
+    """signature with no SignerInfo at all."""
+    info = cms.ContentInfo.load(signature)
+    info["content"]["signer_infos"] = cms.SignerInfos([])
+    return info.dump(force=True)
+
+
+def forged_stamp_of(signature):
+    """signature with an RFC 3161 time-stamp attribute that holds a signature, itself, which is no
+    time-stamp of it."""
+    info = cms.ContentInfo.load(signature)
+    info["content"]["signer_infos"][0]["unsigned_attrs"] = cms.CMSAttributes(
+        [cms.CMSAttribute({"type": "1.3.6.1.4.1.311.3.3.1", "values": [cms.ContentInfo.load(signature)]})])
+    return info.dump(force=True)
