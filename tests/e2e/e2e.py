@@ -592,18 +592,19 @@ def run_worker(queue):
 
 
 def run_side_by_side(workers, tests):
-    """Each worker is a Wine session of its own (prefix copied from this one's,
-    display, server) taking tests from one queue until none is left."""
-    template = os.environ["WINEPREFIX"]
-    base = os.path.join(os.path.dirname(os.path.abspath(OPTIONS.shots)), "e2e-workers")
-    shutil.rmtree(base, ignore_errors=True)
+    """Each worker is a Wine session of its own (a copy of the template, display,
+    server) taking tests from one queue until none is left. This run's queue and
+    logs are in a folder of its own under e2e-workers, kept when a test failed."""
+    workers_folder = os.path.join(os.path.dirname(os.path.abspath(OPTIONS.shots)), "e2e-workers")
+    os.makedirs(workers_folder, exist_ok=True)
+    base = tempfile.mkdtemp(prefix="run.", dir=workers_folder)
     queue = os.path.join(base, "queue")
     os.makedirs(queue)
     count = queue_tests(queue, tests)
     started, running = time.time(), []
     for number in range(min(workers, count)):
         log = open(os.path.join(base, f"worker{number}.log"), "w")
-        command = [os.path.join(ROOT, "tools", "wine-isolated"), template, os.path.join(base, f"prefix{number}"),
+        command = [os.path.join(ROOT, "tools", "wine-isolated"), OPTIONS.template, base,
                    sys.executable, os.path.abspath(__file__), "--exe", OPTIONS.exe, "--probe", OPTIONS.probe,
                    "--shots", OPTIONS.shots, "--planted", OPTIONS.planted, "--queue", queue]
         # Each worker in a process group of its own, so that nothing it starts outlives this run.
@@ -611,21 +612,15 @@ def run_side_by_side(workers, tests):
                                          start_new_session=True), log))
     # Ended from outside (a time-out), still end the workers.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended from outside"))
+    signal.signal(signal.SIGHUP, lambda *_: sys.exit("ended from outside"))
     failed = 0
     try:
         for worker, log in running:
             failed += worker.wait() != 0
     finally:
-        for number, (worker, log) in enumerate(running):
-            try:
-                os.killpg(worker.pid, 9)
-            except ProcessLookupError:
-                pass
+        for worker, log in running:
+            end_worker(worker)
             log.close()
-            # A session cut short leaves its persistent wineserver behind.
-            subprocess.run(["env", "-u", "TMPDIR", "wineserver", "-k"],
-                           env=dict(os.environ, WINEPREFIX=os.path.join(base, f"prefix{number}")),
-                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for number in range(len(running)):
         with open(os.path.join(base, f"worker{number}.log")) as log:
             print(f"---- worker {number}\n{log.read()}", file=sys.stderr)
@@ -633,14 +628,35 @@ def run_side_by_side(workers, tests):
     print(f"{count} tests in {len(running)} Wine sessions side by side: {time.time() - started:.1f} s", file=sys.stderr)
     if left:
         print(f"never run: {left}", file=sys.stderr)
-    return 1 if failed or left else 0
+    if failed or left:
+        print(f"the workers' logs are in {base}", file=sys.stderr)
+        return 1
+    shutil.rmtree(base)
+    return 0
+
+
+def end_worker(worker):
+    """A worker's session ended as tools/wine-isolated ends one on TERM (its server, its
+    prefix removed), and only then whatever of its group is left."""
+    try:
+        os.killpg(worker.pid, signal.SIGTERM)
+        worker.wait(60)
+    except ProcessLookupError:
+        return
+    except subprocess.TimeoutExpired:
+        pass
+    try:
+        os.killpg(worker.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
 
 
 def main():
     global OPTIONS, PROBE
     parser = argparse.ArgumentParser(
         description="Brennik.exe under Wine, driven from outside. With --workers above 1 the tests run side by "
-                    "side, each Wine session a copy of WINEPREFIX with a display of its own; otherwise here.")
+                    "side, each Wine session a copy of --template with a display of its own; otherwise here, in "
+                    "WINEPREFIX.")
     parser.add_argument("tests", nargs="*", metavar="TEST",
                         help="classes or tests to run (Class, test_method or Class.test_method); "
                              "default: $BRENNIK_E2E_TESTS, or all")
@@ -650,6 +666,7 @@ def main():
     parser.add_argument("--probe", help="the probe that reads the window through the window system")
     parser.add_argument("--shots", help="folder for the screenshots")
     parser.add_argument("--planted", help="the DLL that leaves a mark if it is ever loaded")
+    parser.add_argument("--template", help="the prepared Wine prefix each worker's session copies")
     parser.add_argument("--workers", type=int, default=1,
                         help="Wine sessions to run the tests in side by side; 1 runs them here")
     parser.add_argument("--queue", help=argparse.SUPPRESS)  # a worker's: the folder of tests to take
@@ -670,6 +687,8 @@ def main():
     if OPTIONS.queue:
         sys.exit(run_worker(OPTIONS.queue))
     if OPTIONS.workers > 1:
+        if not OPTIONS.template:
+            parser.error("--workers above 1 needs --template")
         sys.exit(run_side_by_side(OPTIONS.workers, tests))
     suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromName(test, sys.modules[__name__])
                                for test in tests)

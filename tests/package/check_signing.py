@@ -108,8 +108,10 @@ def starts_under_wine(exe, probe, build):
     script = ("import sys; sys.path.insert(0, sys.argv[3]); from desktop import Probe, start_brennik\n"
               "process, window = start_brennik(Probe(sys.argv[2]), sys.argv[1]); window.close()\n"
               "sys.exit(process.wait(20))")
+    sessions = os.path.join(build, "sessions")
+    os.makedirs(sessions, exist_ok=True)
     return subprocess.run([os.path.join(ROOT, "tools", "wine-isolated"), os.path.join(build, "wineprefix"),
-                           os.path.join(build, "signing-prefix"), sys.executable, "-c", script, exe, probe,
+                           sessions, sys.executable, "-c", script, exe, probe,
                            os.path.join(ROOT, "tests", "e2e")], stdin=subprocess.DEVNULL, timeout=300).returncode == 0
 
 

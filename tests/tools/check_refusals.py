@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
 """The tools refuse, in one line and with exit 2, what would make them touch
-what is not theirs or do nothing visible: tools/wine-isolated a PREFIX it did
-not make (a folder of the user's, the template itself, a folder holding it, a
-link, a file), tools/run a DISPLAY at which no X server answers, every tool
-that builds a build folder it cannot write. Whatever was
-there before is there after.
+what is not theirs or do nothing visible: tools/wine-isolated a PARENT it
+cannot make its session in (none, a file, inside the template however it is
+named) or a template it did not prepare, tools/run a DISPLAY at which no X
+server answers, every tool that builds a build folder it cannot write.
+Whatever was there before is there after; tools/wine-isolated's session is a
+copy whose writes reach nothing else, and it removes that session alone, on
+any signal too.
 
     check_refusals.py SOURCE_DIR
 """
 import os
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from scratch_tree import contents, copy_tracked
@@ -19,42 +23,65 @@ from scratch_tree import contents, copy_tracked
 SOURCE = None
 
 
-class WineIsolated(unittest.TestCase):
-    """Each row: what PREFIX is, made in a scratch folder holding the template
-    (a folder with a system.reg) and a folder of the user's with a file in it."""
+# Stand-ins for Wine and Xvfb, so that tools/wine-isolated's own work (what it makes, copies,
+# runs and removes) is seen here without a Wine session: Xvfb names a display and waits, Wine's
+# programs do nothing.
+STAND_INS = {"Xvfb": "#!/bin/sh\necho 99 >&3\nexec sleep 600\n", "wine": "#!/bin/sh\nexit 0\n",
+             "wineserver": "#!/bin/sh\nexit 0\n"}
 
-    ROWS = [
-        ("a folder of the user's", "projects", "no prefix tools/wine-isolated made"),
-        ("the template itself", "template", "no prefix tools/wine-isolated made"),
-        ("the folder holding the template", ".", "no prefix tools/wine-isolated made"),
-        ("a link to a prefix it made", "link", "no prefix tools/wine-isolated made"),
-        ("a file", "projects/notes.txt", "no prefix tools/wine-isolated made"),
-        ("a folder inside the template", "template/inner", "inside the template"),
-        ("the template, marked as made by it", "marked", "holds the template"),
+
+class WineIsolated(unittest.TestCase):
+    """Each row, in a scratch folder holding a prepared template (its mark, a system.reg and a
+    win.ini, its lock file beside it), a folder of the user's with a file in it, a folder with a copied marker of the old
+    kind, one whose marker is a link, a link to a folder, and a session another run is using."""
+
+    def scratch(self, scratch):
+        template = os.path.join(scratch, "template")
+        os.makedirs(os.path.join(template, "drive_c", "windows"))
+        for name, text in (("system.reg", "WINE REGISTRY Version 2\n"), (".prepared-by-brennik", ""),
+                           ("drive_c/windows/win.ini", "[windows]\n")):
+            with open(os.path.join(template, name), "w") as out:
+                out.write(text)
+        open(os.path.join(scratch, "template.lock"), "w").close()  # beside every template it prepares
+        os.makedirs(os.path.join(scratch, "projects"))
+        open(os.path.join(scratch, "projects", "notes.txt"), "w").write("mine\n")
+        os.makedirs(os.path.join(scratch, "copied-marker"))
+        open(os.path.join(scratch, "copied-marker", ".made-by-wine-isolated"), "w").close()
+        os.makedirs(os.path.join(scratch, "linked-marker"))
+        os.symlink("/etc/hostname", os.path.join(scratch, "linked-marker", ".made-by-wine-isolated"))
+        os.symlink("projects", os.path.join(scratch, "lnk"))
+        os.makedirs(os.path.join(scratch, "other-run", "session.live", "drive_c"))
+        open(os.path.join(scratch, "other-run", "session.live", "system.reg"), "w").write("in use\n")
+        os.symlink("template", os.path.join(scratch, "template-link"))
+        tools = os.path.join(scratch, "stand-ins")
+        os.makedirs(tools)
+        for name, text in STAND_INS.items():
+            with open(os.path.join(tools, name), "w") as out:
+                out.write(text)
+            os.chmod(os.path.join(tools, name), 0o755)
+        return dict(os.environ, PATH=f"{tools}:{os.environ['PATH']}")
+
+    def isolated(self, scratch, environment, template, parent, *command, **how):
+        return subprocess.run([os.path.join(SOURCE, "tools", "wine-isolated"), template, parent, *command],
+                              cwd=scratch, env=environment, stdin=subprocess.DEVNULL, capture_output=True,
+                              text=True, timeout=60, **how)
+
+    REFUSED = [
+        ("a PARENT that does not exist", "template", "missing", "is not a folder"),
+        ("a file as PARENT", "template", "projects/notes.txt", "is not a folder"),
+        ("the template as PARENT", "template", "template", "inside the template"),
+        ("a folder inside the template", "template", "template/drive_c", "inside the template"),
+        ("the template through a link", "template", "template-link/drive_c", "inside the template"),
+        ("the template through ..", "template", "template/drive_c/..", "inside the template"),
+        ("a template it did not prepare", "projects", "projects", "not a Wine prefix Brennik's tools prepared"),
     ]
 
-    def test_a_prefix_it_did_not_make_is_refused_and_left_as_it_was(self):
-        for what, prefix, said in self.ROWS:
+    def test_what_it_cannot_use_is_refused_in_one_line_and_left_as_it_was(self):
+        for what, template, parent, said in self.REFUSED:
             with self.subTest(what), tempfile.TemporaryDirectory() as scratch:
-                template = os.path.join(scratch, "template")
-                os.makedirs(os.path.join(template, "drive_c"))
-                open(os.path.join(template, "system.reg"), "w").write("WINE REGISTRY Version 2\n")
-                os.makedirs(os.path.join(scratch, "projects"))
-                open(os.path.join(scratch, "projects", "notes.txt"), "w").write("mine\n")
-                os.makedirs(os.path.join(scratch, "made"))
-                open(os.path.join(scratch, "made", ".made-by-wine-isolated"), "w").close()
-                os.symlink("made", os.path.join(scratch, "link"))
-                # A marked folder that holds the template is still not to be removed.
-                os.makedirs(os.path.join(scratch, "marked"))
-                open(os.path.join(scratch, "marked", ".made-by-wine-isolated"), "w").close()
-                os.makedirs(os.path.join(scratch, "marked", "template"))
-                open(os.path.join(scratch, "marked", "template", "system.reg"), "w").write("WINE REGISTRY Version 2\n")
-                marked_template = os.path.join("marked", "template")
+                environment = self.scratch(scratch)
                 before = contents(scratch)
-                done = subprocess.run(
-                    [os.path.join(SOURCE, "tools", "wine-isolated"),
-                     marked_template if prefix == "marked" else "template", prefix, "true"],
-                    cwd=scratch, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+                done = self.isolated(scratch, environment, template, parent, "true")
                 self.assertEqual((done.returncode, done.stdout), (2, ""), done.stderr)
                 lines = done.stderr.splitlines()
                 self.assertEqual(len(lines), 1, done.stderr)
@@ -62,13 +89,61 @@ class WineIsolated(unittest.TestCase):
                 self.assertIn(scratch, lines[0], "a relative path is named as the absolute one it means")
                 self.assertEqual(contents(scratch), before, "nothing removed or changed")
 
-    def test_a_relative_template_that_is_no_prefix_is_named_in_one_line(self):
-        with tempfile.TemporaryDirectory() as scratch:
-            done = subprocess.run([os.path.join(SOURCE, "tools", "wine-isolated"), "nowhere", "prefix", "true"],
-                                  cwd=scratch, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
-            self.assertEqual(done.returncode, 2)
-            self.assertEqual(done.stderr, f"tools/wine-isolated: {scratch}/nowhere is not a prepared Wine prefix\n")
-            self.assertEqual(os.listdir(scratch), [])
+    PARENTS = [("a folder of the user's", "projects"), ("a folder with a copied marker", "copied-marker"),
+               ("a folder whose marker is a link", "linked-marker"), ("a link with a slash", "lnk/"),
+               ("a folder through ..", "projects/../copied-marker"), ("another run's sessions", "other-run")]
+
+    def test_a_session_is_a_copy_and_only_it_is_removed(self):
+        """The session writes into its C:\\windows (win.ini, as Wine's programs do), which must reach
+        neither the template nor another session; afterwards the tree is as it was, byte for byte."""
+        write = 'printf "INJECTED\\n" >>"$WINEPREFIX/drive_c/windows/win.ini"; ls "$WINEPREFIX/drive_c/windows"'
+        for what, parent in self.PARENTS:
+            with self.subTest(what), tempfile.TemporaryDirectory() as scratch:
+                environment = self.scratch(scratch)
+                before = contents(scratch)
+                done = self.isolated(scratch, environment, "template", parent, "sh", "-c", write)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertIn("win.ini", done.stdout, "the session holds the template's files")
+                self.assertEqual(contents(scratch), before, "the template, or something else, changed")
+                second = self.isolated(scratch, environment, "template", parent, "sh", "-c",
+                                       'cat "$WINEPREFIX/drive_c/windows/win.ini"')
+                self.assertEqual(second.stdout, "[windows]\n", "one session's write reached another's")
+
+    def test_each_signal_ends_the_command_and_removes_the_session(self):
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal.Signals(number).name), tempfile.TemporaryDirectory() as scratch:
+                environment = dict(self.scratch(scratch), BRENNIK_SIGNAL_ROW=scratch)
+                before = contents(scratch)
+                run = subprocess.Popen([os.path.join(SOURCE, "tools", "wine-isolated"), "template", "projects",
+                                        "sleep", "600"], cwd=scratch, env=environment, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+                deadline = time.time() + 30
+                while not processes_with(scratch, "sleep 600") and time.time() < deadline:
+                    time.sleep(0.1)
+                self.assertTrue(processes_with(scratch, "sleep 600"), "the command did not start")
+                os.kill(run.pid, number)
+                code = run.wait(30)
+                time.sleep(0.5)
+                left = processes_with(scratch, "")
+                for pid in left:  # a failed row ends what it left, so the next starts clean
+                    os.kill(pid, signal.SIGKILL)
+                self.assertEqual(code, 128 + number, "its exit code names the signal")
+                self.assertEqual(left, [], "a process of the session is left")
+                self.assertEqual(contents(scratch), before, "the session's folder is left")
+
+
+def processes_with(marker, words):
+    """PIDs of processes whose environment holds the row's marker and whose command line starts with words."""
+    wanted = b"BRENNIK_SIGNAL_ROW=" + os.fsencode(marker) + b"\0"
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as environ, open(f"/proc/{pid}/cmdline", "rb") as line:
+                if wanted in environ.read() + b"\0" and line.read().replace(b"\0", b" ").startswith(words.encode()):
+                    found.append(int(pid))
+        except OSError:
+            pass
+    return found
 
 
 class UnwritableBuild(unittest.TestCase):

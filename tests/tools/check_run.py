@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
-"""tools/run starts Brennik on the display it is given, exits with Brennik's
-exit code once the window is closed, and leaves no process of its Wine prefix
-behind: no server, no service, nothing.
+"""tools/run starts Brennik on the display it is given in a Wine session of its
+own, exits with Brennik's exit code (a clean close, a killed Brennik), and once
+Brennik has ended, or it is ended by Ctrl-C, TERM or a closed terminal, leaves
+no process of its session behind and no session folder: no server, no
+service, nothing. Two at once never end each other.
 
     check_run.py SOURCE_DIR PROBE_EXE     (DISPLAY: a running X server)
 """
 import os
+import re
+import signal
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -29,36 +34,105 @@ def processes_of(prefix):
     return found
 
 
-class Run(unittest.TestCase):
-    def probe(self, prefix, *arguments):
+def command_lines(pids):
+    lines = []
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as line:
+                lines.append(line.read().replace(b"\0", b" ").decode(errors="replace"))
+        except OSError:
+            pass
+    return ", ".join(lines)
+
+
+class Started:
+    """A tools/run in a process group of its own, as a terminal starts one, its output in a file;
+    once its window shows, the session it made and Brennik's window there."""
+
+    def __init__(self, test):
+        self.test = test
+        self.output = tempfile.NamedTemporaryFile(prefix="tools-run.", suffix=".log")
+        self.process = subprocess.Popen([os.path.join(SOURCE, "tools", "run")], stdin=subprocess.DEVNULL,
+                                        stdout=self.output, stderr=subprocess.STDOUT, start_new_session=True)
+        self.session = self.window = None
+
+    def said(self):
+        with open(self.output.name, errors="replace") as said:
+            return said.read()
+
+    def wait_for_window(self):
+        deadline = time.time() + 240
+        while self.window is None and time.time() < deadline and self.process.poll() is None:
+            found = re.search(r"^Starting Brennik, in the Wine session (.+)$", self.said(), re.MULTILINE)
+            if found:
+                self.session = found.group(1)
+                shown = self.probe("find", MAIN_CLASS)
+                self.window = shown.stdout.split()[0].decode() if shown.returncode == 0 else None
+            time.sleep(0.5)
+        self.test.assertIsNotNone(self.window, "no Brennik window in 240 s" if self.process.poll() is None else
+                                  f"tools/run ended with {self.process.returncode} before its window showed:\n"
+                                  + self.said())
+        return self
+
+    def probe(self, *arguments):
         return subprocess.run([os.path.join(SOURCE, "tools", "wine-run"), PROBE, *arguments],
-                              env=dict(os.environ, WINEPREFIX=prefix), stdin=subprocess.DEVNULL,
+                              env=dict(os.environ, WINEPREFIX=self.session), stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
 
-    def test_ends_with_brennik_and_leaves_no_process_behind(self):
-        prefix = os.path.join(SOURCE, "build", "wine-run")
-        run = subprocess.Popen([os.path.join(SOURCE, "tools", "run")], stdin=subprocess.DEVNULL,
-                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    def brennik(self):
+        """The PID of Brennik.exe itself, in this session."""
+        pids = [pid for pid in processes_of(self.session) if "Brennik.exe" in command_lines([pid])]
+        self.test.assertTrue(pids, "no Brennik.exe process in " + self.session)
+        return pids[0]
+
+    def ended(self, limit=60):
         try:
-            deadline, window = time.time() + 240, None
-            while window is None and time.time() < deadline and run.poll() is None:
-                found = self.probe(prefix, "find", MAIN_CLASS)
-                window = found.stdout.split()[0].decode() if found.returncode == 0 else None
-                time.sleep(0.5)
-            self.assertIsNotNone(window, "no Brennik window in 240 s" if run.poll() is None
-                                 else f"tools/run ended with {run.returncode} before its window showed")
-            self.assertEqual(self.probe(prefix, "close", window).returncode, 0, "the window closes")
-            self.assertEqual(run.wait(60), 0, "tools/run exits with Brennik's exit code")
+            return self.process.wait(limit)
         finally:
-            if run.poll() is None:
-                run.kill()
-        said = run.stdout.read().decode()
-        self.assertIn("Starting Brennik", said)
+            if self.process.poll() is None:
+                os.killpg(self.process.pid, signal.SIGKILL)
+
+    def assert_nothing_left(self):
         # A server that outlives the session ends on its own only after a while: give it none.
-        left = processes_of(prefix)
-        self.assertEqual(left, [], f"still running in {prefix}: " + ", ".join(
-            open(f"/proc/{pid}/cmdline", "rb").read().replace(b"\0", b" ").decode(errors="replace")
-            for pid in left if os.path.exists(f"/proc/{pid}")))
+        left = processes_of(self.session)
+        self.test.assertEqual(left, [], f"still running in {self.session}: {command_lines(left)}")
+        self.test.assertFalse(os.path.exists(self.session), f"the session's folder {self.session} is left")
+
+
+class Run(unittest.TestCase):
+    def test_ends_with_brennik_and_leaves_no_process_behind(self):
+        run = Started(self).wait_for_window()
+        self.assertEqual(run.probe("close", run.window).returncode, 0, "the window closes")
+        self.assertEqual(run.ended(), 0, "tools/run exits with Brennik's exit code")
+        run.assert_nothing_left()
+
+    def test_two_at_once_each_end_alone_with_their_own_code(self):
+        first, second = Started(self), Started(self)
+        first.wait_for_window(), second.wait_for_window()
+        self.assertNotEqual(first.session, second.session)
+        self.assertEqual(first.probe("close", first.window).returncode, 0, "the first window closes")
+        self.assertEqual(first.ended(), 0, "the first tools/run exits with 0")
+        first.assert_nothing_left()
+        self.assertIsNone(second.process.poll(), "closing the first Brennik ended the second tools/run")
+        self.assertEqual(second.probe("find", MAIN_CLASS).returncode, 0, "the second window is still there")
+        os.kill(second.brennik(), signal.SIGKILL)
+        self.assertEqual(second.ended(), 128 + signal.SIGKILL, "a killed Brennik's code is tools/run's")
+        second.assert_nothing_left()
+
+    def test_each_signal_ends_the_session(self):
+        """Ctrl-C (INT to the whole group, as a terminal sends it), TERM and a closed terminal (HUP)."""
+        runs = {number: Started(self) for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)}
+        for number, run in runs.items():
+            run.wait_for_window()
+        for number, run in runs.items():
+            if number == signal.SIGINT:
+                os.killpg(run.process.pid, number)
+            else:
+                run.process.send_signal(number)
+        for number, run in runs.items():
+            with self.subTest(signal.Signals(number).name):
+                self.assertEqual(run.ended(), 128 + number, run.said())
+                run.assert_nothing_left()
 
 
 if __name__ == "__main__":

@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Turns the test names given to tools/test for one stage into what ctest and
+GoogleTest take: each NAME is a test ctest lists for that build (with the
+stage's label), or a GoogleTest suite or Suite.Case of one of its programs,
+which is then run with that filter. A name, or a GTEST_FILTER in the
+environment, that selects no test is refused in one line, exit 2.
+
+    test_selection.py STAGE BUILD_DIR LABEL [NAME...]     (LABEL '': every test)
+
+Prints two lines: ctest's -R pattern (empty: every test of the label) and the
+GTEST_FILTER to run with (empty: none).
+"""
+import fnmatch
+import json
+import os
+import re
+import subprocess
+import sys
+
+
+def refuse(text):
+    print(f"tools/test: {text}", file=sys.stderr)
+    print("Try 'tools/test --help'", file=sys.stderr)
+    sys.exit(2)
+
+
+def listed_tests(build, label):
+    """{name: command} of the tests ctest lists for the build with the label (any, when empty)."""
+    shown = subprocess.run(["ctest", "--show-only=json-v1", *(["-L", label] if label else [])], cwd=build,
+                           stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, text=True, check=True)
+    return {test["name"]: test.get("command", []) for test in json.loads(shown.stdout).get("tests", [])}
+
+
+def google_tests(command, build):
+    """The Suite.Case names a GoogleTest program lists, or None for a test that is no such program."""
+    program = next((part for part in command[:2] if part.endswith((".exe", "_test", "_tests"))), None)
+    if program is None or not os.path.isfile(program):
+        return None
+    done = subprocess.run([*command, "--gtest_list_tests"], cwd=build, stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, text=True, timeout=300,
+                          env={name: value for name, value in os.environ.items() if name != "GTEST_FILTER"})
+    cases, suite = [], None
+    for line in done.stdout.splitlines():
+        if not line.strip():
+            continue
+        if not line.startswith(" "):
+            suite = line.split()[0].rstrip(".")
+        else:
+            cases.append(f"{suite}.{line.split()[0]}")
+    return cases if done.returncode == 0 else None
+
+
+def matches(case, filter_text):
+    """Whether GoogleTest's filter (positive patterns, then - and negative ones) selects case."""
+    positive, _, negative = filter_text.partition("-")
+    wanted = [pattern for pattern in positive.split(":") if pattern] or ["*"]
+    unwanted = [pattern for pattern in negative.split(":") if pattern]
+    return any(fnmatch.fnmatchcase(case, pattern) for pattern in wanted) and \
+        not any(fnmatch.fnmatchcase(case, pattern) for pattern in unwanted)
+
+
+def main():
+    stage, build, label, names = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+    tests = listed_tests(build, label)
+    chosen, filters, plain = [], [], []
+    cases = {}
+    for name in names:
+        if name in tests:
+            chosen.append(name)
+            # Named with a suite as well, the whole program still runs: its own suites join the filter.
+            cases.setdefault(name, google_tests(tests[name], build) or [])
+            plain.extend(f"{suite}.*" for suite in dict.fromkeys(case.split(".")[0] for case in cases[name]))
+            continue
+        if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z_][A-Za-z0-9_/]*)?", name):
+            refuse(f"no {stage} test named {name!r}: tools/test --list shows them")
+        holders = []
+        for test, command in tests.items():
+            if test not in cases:
+                cases[test] = google_tests(command, build) or []
+            if any(case == name or case.startswith(name + ".") for case in cases[test]):
+                holders.append(test)
+        if not holders:
+            refuse(f"no {stage} test, GoogleTest suite or case named {name}: tools/test --list shows them")
+        chosen += holders
+        filters.append(name if "." in name else f"{name}.*")
+    given = os.environ.get("GTEST_FILTER")
+    if given:
+        for test, command in tests.items():
+            if test not in cases:
+                cases[test] = google_tests(command, build) or []
+        scope = chosen or list(tests)
+        if not any(matches(case, given) for test in scope for case in cases[test]):
+            refuse(f"GTEST_FILTER={given} selects no test of the {stage} stage")
+    pattern = "^(" + "|".join(re.escape(test) for test in dict.fromkeys(chosen)) + ")$" if chosen else ""
+    print(pattern)
+    print(":".join(filters + plain) if filters else "")
+
+
+if __name__ == "__main__":
+    main()
