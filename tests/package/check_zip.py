@@ -11,6 +11,7 @@ import glob
 import hashlib
 import os
 import re
+import struct
 import subprocess
 import sys
 import tempfile
@@ -43,6 +44,33 @@ with zipfile.ZipFile(archive) as release:
 expected = ["Brennik.exe", "BrennikDocumentationV2.txt"]
 if names != expected:
     sys.exit(f"{archive} holds {names}, not {expected}")
+
+
+def packings(data):
+    """(name, method, version needed) of each member, from the zip's own central and local
+    headers: what Windows' zip folders read, whatever Python's reader also understands."""
+    end = data.rindex(b"PK\x05\x06")
+    count, _, at = struct.unpack_from("<HII", data, end + 10)
+    found = []
+    for _ in range(count):
+        signature, needed, method, name_length, extra_length, comment_length, local = struct.unpack_from(
+            "<I2xH2xH16xHHH8xI", data, at)
+        name = data[at + 46:at + 46 + name_length].decode("utf-8", "replace")
+        local_needed, local_method = struct.unpack_from("<4xH2xH", data, local)
+        found.append((name, method, needed))
+        if (signature, data[local:local + 4], local_method, local_needed) != (0x02014b50, b"PK\x03\x04", method,
+                                                                            needed):
+            found.append((name, "central and local headers differ", None))
+        at += 46 + name_length + extra_length + comment_length
+    return found
+
+
+# Stored (0) or deflated (8), needing no more than version 2.0: what every Windows since XP opens.
+with open(archive, "rb") as data:
+    unopenable = [entry for entry in packings(data.read()) if entry[1] not in (0, 8) or entry[2] > 20]
+if unopenable:
+    sys.exit(f"{archive} holds members Windows' zip folders cannot open (name, method, version needed): "
+             f"{unopenable}")
 # The guide as Notepad before Windows 10 1809 can read it: CR LF ending every line.
 with open(os.path.join(ROOT, "docs", "BrennikDocumentationV2.txt"), "rb") as data:
     written = data.read()
@@ -104,11 +132,33 @@ manifests = [pe.get_data(entry.data.struct.OffsetToData, entry.data.struct.Size)
              for name in kind.directory.entries for entry in name.directory.entries]
 if len(manifests) != 1:
     problems.append(f"{len(manifests)} manifests, not one")
+ASSEMBLY, TRUST = "{urn:schemas-microsoft-com:asm.v1}", "{urn:schemas-microsoft-com:asm.v3}"
+# The manifest as the side-by-side loader reads it: elements in their namespaces, with
+# their attributes and children; comments and the blanks between elements are not read.
+# Trust information only, to run as the invoker, and nothing else: a second trustInfo
+# or requestedExecutionLevel makes Windows refuse to start the program.
+EXPECTED_MANIFEST = (f"{ASSEMBLY}assembly", {"manifestVersion": "1.0"}, [
+    (f"{TRUST}trustInfo", {}, [(f"{TRUST}security", {}, [(f"{TRUST}requestedPrivileges", {}, [
+        (f"{TRUST}requestedExecutionLevel", {"level": "asInvoker", "uiAccess": "false"}, [])])])])])
+
+
+def shape(element):
+    """An element as (tag, attributes, children), refusing text where the loader takes none."""
+    if (element.text or "").strip() or (element.tail or "").strip():
+        raise ValueError(f"text in <{element.tag}>")
+    return element.tag, dict(element.attrib), [shape(child) for child in element]
+
+
 for manifest in manifests:
     try:
-        xml.etree.ElementTree.fromstring(manifest)
+        found = shape(xml.etree.ElementTree.fromstring(manifest))
     except xml.etree.ElementTree.ParseError as failure:
         problems.append(f"its manifest is not well-formed XML: {failure}")
+    except ValueError as failure:
+        problems.append(f"its manifest holds {failure}")
+    else:
+        if found != EXPECTED_MANIFEST:
+            problems.append(f"its manifest is not trust information alone, to run as the invoker: {found}")
 if pe.FILE_HEADER.Machine != pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_I386"]:
     problems.append(f"machine {pe.FILE_HEADER.Machine:#x}, not i386")
 if pe.OPTIONAL_HEADER.Subsystem != pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_GUI"]:

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "render/paint.h"
@@ -94,15 +95,6 @@ TEST_F(PaintTest, ShapesOffTheCanvasAreClipped) {
     EXPECT_EQ(Count(kBlack), kWidth * kHeight);
 }
 
-TEST_F(PaintTest, OnlyTheClipBoxReachesTheWindow) {
-    IntersectClipRect(canvas.dc, 120, 60, 180, 140);
-    Paint();
-    EXPECT_EQ(Count(kUntouched), kWidth * kHeight - 60 * 80);
-    EXPECT_EQ(At(150, 100), kBlue);
-    EXPECT_EQ(At(119, 100), kUntouched);
-    EXPECT_EQ(At(180, 100), kUntouched);
-    EXPECT_EQ(At(150, 59), kUntouched);
-}
 
 // Wine has no count of a process's GDI objects, but its handle table is
 // finite: a paint that leaked a bitmap or a context would shrink the room left.
@@ -160,6 +152,69 @@ Function Redirect(void*& import, Function replacement) {
     import = reinterpret_cast<void*>(replacement);
     VirtualProtect(&import, sizeof import, protection, &protection);
     return previous;
+}
+
+// The DC's clip region would clip a copy of the whole client area anyway, so what
+// the paint asks to copy is read from its call.
+extern "C" void* importedBitBlt __asm__("__imp__BitBlt@36");
+RECT copied;
+decltype(&BitBlt) realBitBlt;
+
+BOOL WINAPI WatchedBitBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                          DWORD operation) {
+    copied = {x, y, x + width, y + height};
+    return realBitBlt(target, x, y, width, height, source, sourceX, sourceY, operation);
+}
+
+TEST_F(PaintTest, OnlyTheClipBoxReachesTheWindow) {
+    IntersectClipRect(canvas.dc, 120, 60, 180, 140);
+    copied = {};
+    realBitBlt = Redirect(importedBitBlt, &WatchedBitBlt);
+    Paint();
+    Redirect(importedBitBlt, realBitBlt);
+    EXPECT_EQ(Count(kUntouched), kWidth * kHeight - 60 * 80);
+    EXPECT_EQ(At(150, 100), kBlue);
+    EXPECT_EQ(At(119, 100), kUntouched);
+    EXPECT_EQ(At(180, 100), kUntouched);
+    EXPECT_EQ(At(150, 59), kUntouched);
+    EXPECT_EQ((std::vector<LONG>{copied.left, copied.top, copied.right, copied.bottom}),
+              (std::vector<LONG>{120, 60, 180, 140}))
+        << "the paint copies its clip box alone";
+}
+
+// The C runtime's allocations, counted through this program's imports: Wine's
+// heaps hand small blocks out of larger groups, so walking them does not show a
+// few bytes kept a paint, but every block the paint asks for passes here.
+extern "C" void* importedMalloc __asm__("__imp__malloc");
+extern "C" void* importedFree __asm__("__imp__free");
+long allocations = 0, releases = 0;
+decltype(&malloc) realMalloc;
+decltype(&free) realFree;
+
+void* __cdecl CountedMalloc(size_t size) {
+    ++allocations;
+    return realMalloc(size);
+}
+
+void __cdecl CountedFree(void* block) {
+    releases += block != NULL;
+    realFree(block);
+}
+
+// A window left animating paints twenty times a second: four bytes kept a paint is
+// some 7 MB a day. The blocks are counted around a thousand paints, once GDI+ has
+// made what it keeps.
+TEST_F(PaintTest, RepeatedPaintsKeepNoBlockOfMemory) {
+    const int kPaints = 1000;
+    for (int i = 0; i < 100; ++i) PaintScene(window, canvas.dc);
+    allocations = releases = 0;
+    realMalloc = Redirect(importedMalloc, &CountedMalloc);
+    realFree = Redirect(importedFree, &CountedFree);
+    for (int i = 0; i < kPaints; ++i) PaintScene(window, canvas.dc);
+    Redirect(importedMalloc, realMalloc);
+    Redirect(importedFree, realFree);
+    EXPECT_LT(allocations - releases, kPaints / 4)
+        << allocations << " blocks allocated over " << kPaints << " paints, " << releases << " freed";
 }
 
 TEST_F(PaintTest, FrameIsDeselectedBeforeItIsDeleted) {

@@ -2,6 +2,7 @@
 // and the window class that the program registers with them.
 #include <windows.h>
 
+#include <cctype>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -162,14 +163,46 @@ TEST(Resources, IconShowsABlueEarthWithGreenLand) {
     DestroyIcon(icon);
 }
 
+// The manifest's markup as the loader reads it: no XML declaration, no comments,
+// no blanks between elements, one blank where a tag has several.
+std::string Markup(const std::string& xml) {
+    std::string markup;
+    for (size_t at = 0; at < xml.size();) {
+        if (xml.compare(at, 4, "<!--") == 0) {
+            at = xml.find("-->", at);
+            at = at == std::string::npos ? xml.size() : at + 3;
+        } else if (xml.compare(at, 2, "<?") == 0) {
+            at = xml.find("?>", at);
+            at = at == std::string::npos ? xml.size() : at + 2;
+        } else if (xml[at] == '<') {
+            const size_t end = xml.find('>', at);
+            const std::string tag = xml.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+            for (char c : tag) {
+                const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+                if (!blank) markup += c;
+                else if (markup.empty() || markup.back() != ' ') markup += ' ';
+            }
+            at += tag.size();
+        } else {
+            markup += std::isspace(static_cast<unsigned char>(xml[at])) ? "" : std::string(1, xml[at]);
+            ++at;
+        }
+    }
+    return markup;
+}
+
 TEST(Resources, ManifestAsksOnlyToRunAsTheInvoker) {
     HRSRC found = FindResourceExA(Module(), MAKEINTRESOURCEA(24), MAKEINTRESOURCEA(1), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
     ASSERT_NE(found, (HRSRC)NULL);
     const std::string manifest(static_cast<const char*>(LockResource(LoadResource(Module(), found))),
                                SizeofResource(Module(), found));
-    EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
-    EXPECT_NE(manifest.find("uiAccess=\"false\""), std::string::npos);
-    EXPECT_EQ(manifest.find("dependency"), std::string::npos);
+    // Trust information alone, once, to run as the invoker: a second trustInfo or
+    // execution level, or a dependency, and Windows refuses to start the program.
+    EXPECT_EQ(Markup(manifest),
+              "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">"
+              "<trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\"><security><requestedPrivileges>"
+              "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"
+              "</requestedPrivileges></security></trustInfo></assembly>");
 }
 
 }  // namespace
