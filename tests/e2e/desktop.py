@@ -104,7 +104,8 @@ class Screenshot:
 
 class MessageBox:
     """A message box as the probe read it: its text, its owner's handle, whether it
-    shows an icon, and the ids of its buttons."""
+    shows an icon, the ids of its buttons, and whether it is system-modal or above
+    every other window."""
 
     def __init__(self, out):
         # The text may run over several lines; the OK button's line follows it.
@@ -114,6 +115,8 @@ class MessageBox:
         self.owner = fields["owner"]
         self.icon = fields["icon"] == "1"
         self.buttons = [int(button) for button in fields["buttons"].split()]
+        self.system_modal = bool(int(fields["style"], 16) & 0x2)  # DS_SYSMODAL
+        self.topmost = bool(int(fields["exstyle"], 16) & 0x8)  # WS_EX_TOPMOST
 
 
 def parse_state(out):

@@ -63,6 +63,8 @@ class BrennikTestCase(unittest.TestCase):
         self.assertEqual(box.owner, self.app.handle, f"the {caption!r} box belongs to the main window")
         self.assertEqual(box.buttons, [1], f"the {caption!r} box has one button, OK")
         self.assertFalse(box.icon, f"the {caption!r} box shows no icon")
+        self.assertFalse(box.system_modal or box.topmost,
+                         f"the {caption!r} box is modal to Brennik alone, not above every other application")
         return box
 
     def assert_alive(self):
@@ -109,7 +111,8 @@ class Startup(BrennikTestCase):
         style = int(state["style"], 16)
         self.assertEqual(style & 0x3CA0000, 0x3CA0000)  # caption, system menu, minimise box, maximised, clips children
         self.assertFalse(style & 0x50000, "no sizing border, no maximise box")
-        self.assertTrue(int(state["exstyle"], 16) & 0x200)
+        # WS_EX_CLIENTEDGE alone: the system adds WS_EX_WINDOWEDGE to a window with a caption.
+        self.assertEqual(int(state["exstyle"], 16) & ~0x100, 0x200, "the main window's extended style")
         for box in ("box1011", "box1012", "box1013", "box1014", "box1015", "box1016"):
             self.assertEqual(state[box], "0", box)
         shot = self.screenshot()
@@ -295,6 +298,10 @@ class Menu(BrennikTestCase):
         viewer = parse_state(PROBE("text", notepads[0]).split("\nedit ", 1)[0])
         self.assertEqual((viewer["iconic"], viewer["zoomed"], viewer["visible"]), ("0", "0", "1"),
                          "the guide opens in a normal window, neither minimised nor maximised over Brennik")
+        # Shown as SW_SHOWNORMAL shows it: active, so the keys go to the guide, and in front.
+        self.assertEqual(viewer["foreground"], "1", "the guide's window is the active one")
+        self.assertEqual(PROBE("above", self.app.handle, notepads[0]).strip(), "above 0",
+                         "Brennik's window does not cover the guide")
 
     def test_documentation_missing_changes_nothing(self):
         # The shell also looks beside the program, so the program is alone in its
@@ -404,14 +411,15 @@ class HostileInput(BrennikTestCase):
         self.assertEqual(self.box("Error").text, TOO_LARGE, "a 100,000-digit altitude is infinite")
         app.key("Return")
 
+        # The box keeps the control characters as pasted, and a text whose first character is
+        # none of the blanks the number rule skips has no digit in its mantissa: it reads as 0,
+        # below the perigee.
         self.paste(app, APOGEE_BOX, b"\x01\x02\x1b5000\x7f\x08")
         app.click(LAUNCH)
         held = app.state()["box1011"]
-        if held[:1].isdigit():
-            self.assertTrue(app.changing(), f"{held!r} reads as a number and launches")
-        else:
-            self.assertEqual(self.box("Error").text, ORDER, f"{held!r} reads as 0, below the perigee")
-            app.key("Return")
+        self.assertTrue(held.startswith("\x01"), f"the box holds {held!r}")
+        self.assertEqual(self.box("Error").text, ORDER, f"{held!r} reads as 0, below the perigee")
+        app.key("Return")
 
         app.launch("1000", "300")
         xdotool("mousemove", str(app.origin[0] + LAUNCH[0]), str(app.origin[1] + LAUNCH[1]),

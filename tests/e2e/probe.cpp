@@ -161,6 +161,8 @@ int Box(const char* caption, HWND main) {
     std::printf("ok %ld %ld\n", (ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
     std::printf("owner %lx\n",
                 static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(GetWindow(search.found, GW_OWNER))));
+    std::printf("style %lx\nexstyle %lx\n", static_cast<unsigned long>(GetWindowLongA(search.found, GWL_STYLE)),
+                static_cast<unsigned long>(GetWindowLongA(search.found, GWL_EXSTYLE)));
     const MessageBoxParts parts = ReadMessageBoxParts(search.found);
     std::printf("icon %d\nbuttons", parts.icon ? 1 : 0);
     for (int button : parts.buttons) std::printf(" %d", button);
@@ -197,14 +199,25 @@ int Others(HWND main) {
 
 int Text(HWND window) {
     if (!Answers(window) || !PrintText("title", window)) return kNoAnswer;
-    std::printf("iconic %d\nzoomed %d\nvisible %d\n", IsIconic(window) ? 1 : 0, IsZoomed(window) ? 1 : 0,
-                IsWindowVisible(window) ? 1 : 0);
+    std::printf("iconic %d\nzoomed %d\nvisible %d\nforeground %d\n", IsIconic(window) ? 1 : 0,
+                IsZoomed(window) ? 1 : 0, IsWindowVisible(window) ? 1 : 0, GetForegroundWindow() == window ? 1 : 0);
     HWND edit = FindWindowExA(window, NULL, "Edit", NULL);
     if (!edit) return kNotFound;
     char text[4096] = {};
     DWORD_PTR copied = 0;
     if (!SendAndWait(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), &copied)) return kNoAnswer;
     std::printf("edit %s\n", text);
+    return 0;
+}
+
+// Whether top lies above bottom in the z-order of the desktop's windows.
+int Above(const char* top, HWND bottom) {
+    const HWND upper = ParseHandle(top);
+    if (!IsWindow(upper) || !IsWindow(bottom)) return kNotFound;
+    int above = 0;
+    for (HWND window = GetWindow(bottom, GW_HWNDPREV); window; window = GetWindow(window, GW_HWNDPREV))
+        above |= window == upper;
+    std::printf("above %d\n", above);
     return 0;
 }
 
@@ -277,7 +290,7 @@ int Ticks(HWND main) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: probe find CLASS | state HWND | alive HWND | box CAPTION HWND | others HWND | text HWND"
-                 " | close HWND | ticks HWND | clip FILE | windows\n");
+                 " | above TOP HWND | close HWND | ticks HWND | clip FILE | windows\n");
     return kUsage;
 }
 
@@ -286,7 +299,8 @@ int Usage() {
 int main(int argc, char** argv) {
     const char* command = argc >= 2 ? argv[1] : "";
     if (argc == 2 && std::strcmp(command, "windows") == 0) return Windows();
-    if (argc != 3 && !(argc == 4 && std::strcmp(command, "box") == 0)) return Usage();
+    const bool twoArguments = std::strcmp(command, "box") == 0 || std::strcmp(command, "above") == 0;
+    if (argc != 3 && !(argc == 4 && twoArguments)) return Usage();
     if (std::strcmp(command, "find") == 0) return Find(argv[2]);
     if (std::strcmp(command, "clip") == 0) return Clip(argv[2]);
     HWND window = ParseHandle(argv[argc - 1]);
@@ -294,6 +308,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "state") == 0) return State(window);
     if (std::strcmp(command, "alive") == 0) return Answers(window) ? 0 : kNoAnswer;
     if (std::strcmp(command, "box") == 0) return Box(argv[2], window);
+    if (std::strcmp(command, "above") == 0) return Above(argv[2], window);
     if (std::strcmp(command, "others") == 0) return Others(window);
     if (std::strcmp(command, "text") == 0) return Text(window);
     if (std::strcmp(command, "close") == 0) return Close(window);

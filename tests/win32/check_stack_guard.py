@@ -14,7 +14,9 @@ failed = False
 # A few bytes past the 8-byte array: enough to break the guard, too few to crash
 # by themselves. What each must never print: the line after the overflow
 # returns and, for the copy, the line after the copy itself.
-for kind, argument, never in (("stack", "16", ("returned",)), ("fortify", "A" * 15, ("copied", "returned"))):
+# The array of ints is one that plain -fstack-protector leaves unguarded: only -strong stops it.
+for kind, argument, never in (("stack", "16", ("returned",)), ("fortify", "A" * 15, ("copied", "returned")),
+                              ("strong", "4", ("returned",))):
     done = subprocess.run([wine_run, program, kind, argument], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                           stderr=subprocess.DEVNULL, timeout=120)
     lines = done.stdout.decode("latin-1").split()
