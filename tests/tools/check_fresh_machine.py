@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""tools/fresh-machine leaves nothing behind however its run ends: the command's
+own end, or INT, TERM or HUP while it runs. Every mount it made (the host's
+/proc, /sys and /dev in the root among them) is gone and so is its copy of the
+root, so that no later removal of the copy can reach the host's files through
+them. Driven on a root of a few folders holding bash, env and sleep (--root),
+with no debootstrap and no network; needs root, as mounting does.
+
+    check_fresh_machine.py SOURCE_DIR
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+SOURCE = None
+PROGRAMS = ("/bin/bash", "/usr/bin/env", "/bin/sleep")
+
+
+def small_root(root):
+    """A root holding the programs the run needs and the libraries they load."""
+    for folder in ("proc", "sys", "dev", "etc", "tmp", "root", "home", "usr/bin", "usr/lib"):
+        os.makedirs(os.path.join(root, folder), exist_ok=True)
+    for link, target in (("bin", "usr/bin"), ("lib", "usr/lib"), ("lib64", "usr/lib64")):
+        os.symlink(target, os.path.join(root, link))
+    os.makedirs(os.path.join(root, "usr/lib64"), exist_ok=True)
+    needed = set(PROGRAMS)
+    for program in PROGRAMS:
+        listed = subprocess.run(["ldd", program], stdout=subprocess.PIPE, text=True, check=True).stdout
+        needed.update(part for line in listed.splitlines() for part in line.split() if part.startswith("/"))
+    for path in needed:
+        real = os.path.realpath(path)
+        for name in {path, real}:
+            inside = os.path.join(root, "usr", name.lstrip("/").removeprefix("usr/"))
+            os.makedirs(os.path.dirname(inside), exist_ok=True)
+            if not os.path.exists(inside):
+                shutil.copy2(real, inside)
+
+
+def mounts_under(folder):
+    with open("/proc/self/mounts") as mounts:
+        return [line.split()[1] for line in mounts if line.split()[1].startswith(folder + "/")]
+
+
+@unittest.skipUnless(os.geteuid() == 0, "mounting needs root")
+class Cleanup(unittest.TestCase):
+    def run_in_root(self, scratch, command, signal_number=None):
+        """tools/fresh-machine on the small root; its exit code, once it has ended (by the signal, if given,
+        sent once the command runs)."""
+        root, runs = os.path.join(scratch, "root"), os.path.join(scratch, "runs")
+        os.makedirs(runs)
+        small_root(root)
+        run = subprocess.Popen([os.path.join(SOURCE, "tools", "fresh-machine"), "--root", root, "bookworm",
+                                *command], env=dict(os.environ, TMPDIR=runs), stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
+        if signal_number is not None:
+            deadline = time.time() + 60
+            while not mounts_under(runs) or not self.sleeping(runs):
+                self.assertLess(time.time(), deadline, "the command never started")
+                time.sleep(0.2)
+            os.kill(run.pid, signal_number)
+        try:
+            said = run.communicate(timeout=120)[0].decode(errors="replace")
+        except subprocess.TimeoutExpired:
+            os.killpg(run.pid, signal.SIGKILL)
+            said = run.communicate()[0].decode(errors="replace") + "\n(ended after 120 s)"
+        # Taken away before anything else, even a failed assertion, can remove the scratch
+        # folder: a removal must never reach the host's /proc, /sys or /dev through a mount left in it.
+        self.left = mounts_under(runs)
+        for point in reversed(self.left):
+            subprocess.run(["umount", "-l", point], check=False)
+        return run.returncode, said, runs
+
+    @staticmethod
+    def sleeping(runs):
+        """Whether a process whose root lies in the runs folder is running."""
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                if os.readlink(f"/proc/{pid}/root").startswith(runs + "/"):
+                    return True
+            except OSError:
+                pass
+        return False
+
+    def assert_nothing_left(self, runs, said):
+        self.assertEqual(self.left, [], said)
+        self.assertEqual(os.listdir(runs), [], "the copy of the root is left")
+        self.assertFalse(self.sleeping(runs), "a process of the root is left")
+
+    def test_the_command_ending_by_itself(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            code, said, runs = self.run_in_root(scratch, ["bash", "-c", "exit 3"])
+            self.assertEqual(code, 3, said)
+            self.assertIn("exited 3", said)
+            self.assert_nothing_left(runs, said)
+
+    def test_each_signal_while_the_command_runs(self):
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal.Signals(number).name), tempfile.TemporaryDirectory() as scratch:
+                code, said, runs = self.run_in_root(scratch, ["sleep", "600"], number)
+                self.assertEqual(code, 130, said)
+                self.assert_nothing_left(runs, said)
+
+
+if __name__ == "__main__":
+    SOURCE = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

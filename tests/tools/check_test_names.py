@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""tools/test takes test names as given and refuses, in one line and exit 2,
+a name or a filter that selects nothing: a * is a name, never the files here;
+two names in one argument are refused; a GoogleTest suite or Suite.Case picks
+the program that holds it and runs it with that filter. The selection is read
+from the native build these tests run in.
+
+    check_test_names.py SOURCE_DIR NATIVE_BUILD_DIR
+"""
+import os
+import subprocess
+import sys
+import unittest
+
+SOURCE = BUILD = None
+
+
+def selection(*names, gtest_filter=None):
+    environment = {name: value for name, value in os.environ.items() if name != "GTEST_FILTER"}
+    if gtest_filter:
+        environment["GTEST_FILTER"] = gtest_filter
+    return subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "test_selection.py"), "core", BUILD, "",
+                           *names], env=environment, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                          timeout=120)
+
+
+class Names(unittest.TestCase):
+    def assert_refused(self, done, words):
+        self.assertEqual((done.returncode, done.stdout), (2, ""), done.stderr)
+        self.assertTrue(done.stderr.startswith("tools/test: ") and words in done.stderr.splitlines()[0],
+                        done.stderr)
+
+    def test_refused_before_anything_runs(self):
+        for what, arguments, words in (("a star", ["e2e", "*"], "no end-to-end test named *"),
+                                       ("two names in one argument", ["e2e", "Menu Startup"], "one name an argument"),
+                                       ("an option for a name", ["core", "--nothing"], "unknown option")):
+            with self.subTest(what):
+                done = subprocess.run([os.path.join(SOURCE, "tools", "test"), *arguments], cwd=SOURCE,
+                                      stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+                self.assert_refused(done, words)
+                self.assertNotIn("==", done.stdout, "nothing was set up or built")
+
+    def test_a_suite_or_a_case_picks_its_program(self):
+        for name, expected in (("KeplerGuard", ["^(core_tests)$", "KeplerGuard.*"]),
+                               ("KeplerGuard.CircularOrbitTakesOneStep",
+                                ["^(core_tests)$", "KeplerGuard.CircularOrbitTakesOneStep"]),
+                               ("edge_tests", ["^(edge_tests)$", ""])):
+            with self.subTest(name):
+                done = selection(name)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(done.stdout.splitlines(), expected)
+
+    def test_what_selects_nothing_is_refused(self):
+        self.assert_refused(selection("NoSuchSuite"), "no core test, GoogleTest suite or case named NoSuchSuite")
+        self.assert_refused(selection("KeplerGuard.NoSuchCase"), "named KeplerGuard.NoSuchCase")
+        self.assert_refused(selection("core_tests", gtest_filter="NoSuchSuite.*"),
+                            "GTEST_FILTER=NoSuchSuite.* selects no test")
+        self.assertEqual(selection("core_tests", gtest_filter="KeplerGuard.*").returncode, 0)
+
+
+if __name__ == "__main__":
+    SOURCE, BUILD = (os.path.abspath(argument) for argument in sys.argv[1:3])
+    del sys.argv[1:3]
+    unittest.main(verbosity=2)
