@@ -11,6 +11,7 @@ The file is rewritten only when its text changes.
 """
 import argparse
 import os
+import re
 import subprocess
 import sys
 from arguments import ArgumentParser
@@ -93,6 +94,10 @@ def main():
     parser.add_argument("output", metavar="BUILDINFO", help="the file to write")
     parser.add_argument("--signed", action="store_true", help="the release is signed: record osslsigncode too")
     arguments = parser.parse_args()
+    if not re.fullmatch(r"[0-9a-f]{7,40}(-modified)?", arguments.commit):
+        parser.error(f"COMMIT is no commit id: {arguments.commit!r}")
+    if not re.fullmatch(r"[0-9]+(\.[0-9]+)*", arguments.version):
+        parser.error(f"VERSION is no version: {arguments.version!r}")
     write(arguments.output, arguments.commit, arguments.version, arguments.signed)
     return 0
 

@@ -23,6 +23,9 @@ def main():
                         help="a file beside the zip that SHA256SUMS lists too")
     arguments = parser.parse_args()
     archive, epoch, files = arguments.archive, arguments.epoch, arguments.files
+    missing = [path for path in files + arguments.listed if not os.path.isfile(path)]
+    if missing:
+        parser.exit(2, f"tools/release_zip.py: no such file: {missing[0]}\n")
     stamp = time.gmtime(max(epoch, 315532800))[:6]  # a zip cannot date anything before 1980
     with zipfile.ZipFile(archive + ".new", "w") as release:
         for path in files:

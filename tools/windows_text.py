@@ -11,10 +11,13 @@ def main():
     parser.add_argument("source", metavar="SOURCE", help="the text file to read")
     parser.add_argument("output", metavar="OUTPUT", help="the file to write with CR LF endings")
     arguments = parser.parse_args()
-    with open(arguments.source, "rb") as source:
-        text = source.read()
-    with open(arguments.output, "wb") as output:
-        output.write(text.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n"))
+    try:
+        with open(arguments.source, "rb") as source:
+            text = source.read()
+        with open(arguments.output, "wb") as output:
+            output.write(text.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n"))
+    except OSError as failure:
+        parser.exit(2, f"tools/windows_text.py: {failure.strerror}: {failure.filename}\n")
 
 
 if __name__ == "__main__":

@@ -32,7 +32,7 @@ WRONG_ARGUMENTS = {
     "tools/build": [["nosuchpart"], ["native", "win32"]],
     "tools/fresh-machine": [["sid"], ["--output", "/no/such/folder"], ["tools/check-run"]],
     "tools/check-release": [["one.zip", "two.zip"], ["--bogus"]],
-    "tools/buildinfo.py": [["commit-only"]],
+    "tools/buildinfo.py": [["commit-only"], ["a", "2.0.0", "BUILDINFO"], ["0" * 40, "two", "BUILDINFO"]],
     "tools/wine-run": [[]],
     "tools/wine-isolated": [["only-a-template"]],
     "tools/make_art.py": [["one", "two"]],
@@ -95,6 +95,21 @@ class Help(unittest.TestCase):
                     if wrong:
                         self.assertEqual(done.stderr.count(wrong), 1, f"named once: {done.stderr[:300]}")
                     self.assertTrue(lines[0].startswith(f"{tool}: "), f"the refusal begins with {tool}: {lines[0]}")
+
+    def test_a_missing_or_wrong_input_is_one_line_and_exit_2(self):
+        for tool, arguments, words in (
+                ("tools/windows_text.py", ["no-such-guide.txt", "out.txt"], "no-such-guide.txt"),
+                ("tools/release_zip.py", ["out.zip", "0", "no-such.exe"], "no such file: no-such.exe"),
+                ("tools/screenshot", ["--output", "no-such-folder/brennik.png"], "its folder does not exist"),
+                ("tools/screenshot", ["--check", "--output", "no-such.png"], "no picture there to check"),
+                ("tools/screenshot", ["--exe", "README.md", "--probe", "README.md", "--output", "x.png"],
+                 "is not a Windows program")):
+            with self.subTest(tool=tool, arguments=arguments):
+                done = self.run_tool(tool, *arguments)
+                self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+                lines = done.stderr.splitlines()
+                self.assertEqual(len(lines), 1, done.stderr)
+                self.assertTrue(lines[0].startswith(f"{tool}") and words in lines[0], lines[0])
 
     def test_a_tool_missing_its_environment_says_in_one_line_what_to_set(self):
         for tool, arguments, variable in (("tools/wine-run", ["program.exe"], "WINEPREFIX"),
