@@ -287,8 +287,8 @@ class BadInput(unittest.TestCase):
                 self.assert_one_line(done, said, word)
                 self.assertFalse(os.path.exists(marker), "the fork's own tools ran")
         for what, download, ref in (("the fork's branch named with --ref", remote, "fork/evil"),
-                                    ("the local base named with --ref", lambda folder: write_download(
-                                        folder, buildinfo(commit=base), members(), None), "working-tree")):
+                                    ("a commit below the ref named", lambda folder: write_download(
+                                        folder, buildinfo(commit=base), members(), None), "fork/evil")):
             with self.subTest(what), tempfile.TemporaryDirectory() as folder:
                 download(folder)
                 done, said = check_release(folder, "--ref", ref)
