@@ -136,7 +136,10 @@ def parse(der):
         if info["content_type"].native != "signed_data":
             raise Malformed("it is not signed data")
         signed = info["content"]
-        if info.dump(force=True) != der:
+        # DER sorts a set's members, asn1crypto too when it writes one; osslsigncode 2.5 leaves the
+        # certificates in the order it was given them, which Windows takes as well.
+        as_sorted = in_sorted_order(der, signed["certificates"])
+        if info.dump(force=True) not in (der, as_sorted):
             raise Malformed("it is not DER as Authenticode writes it")
         encapsulated = signed["encap_content_info"]
         if encapsulated["content_type"].dotted != SPC_INDIRECT_DATA or isinstance(encapsulated["content"], core.Void):
@@ -158,6 +161,16 @@ def parse(der):
                             "covers them") from None
         raise Malformed(f"it cannot be read ({failure})") from None
     return signed, indirect, certificates
+
+
+def in_sorted_order(der, certificates):
+    """der with the members of its certificate set in DER's order."""
+    if isinstance(certificates, core.Void):
+        return der
+    written = certificates.dump()
+    members = [member.dump() for member in certificates]
+    header = written[:len(written) - sum(len(member) for member in members)]
+    return der.replace(written, header + b"".join(sorted(members)), 1)
 
 
 def check_shape(signed, indirect):
