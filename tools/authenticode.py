@@ -122,10 +122,10 @@ def algorithm_parameters_empty(algorithm):
 class Judged:
     """A signature that verified: its signer, the chain above it, and its time-stamp, if any."""
 
-    def __init__(self, signer, chain, signing_time, timestamp, timestamp_time):
+    def __init__(self, signer, chain, signing_time, timestamp, timestamp_time, signed_digest):
         self.signer, self.chain = signer, chain
         self.signing_time, self.timestamp, self.timestamp_time = signing_time, timestamp, timestamp_time
-        self.signed_digest = None
+        self.signed_digest = signed_digest
 
 
 def parse(der):
@@ -209,9 +209,9 @@ def signed_attributes(signer):
         raise Refused("its signer signs no attributes, so it does not sign the program's digest")
     found = {}
     for attribute in attributes:
-        kind = attribute["type"].native if attribute["type"].native in (CONTENT_TYPE, MESSAGE_DIGEST) or \
-            attribute["type"].native in OPTIONAL_ATTRIBUTES else attribute["type"].dotted
-        if kind not in (CONTENT_TYPE, MESSAGE_DIGEST) and kind not in OPTIONAL_ATTRIBUTES:
+        kind = attribute["type"].native
+        kind = kind if kind in ATTRIBUTE_TEXTS else attribute["type"].dotted
+        if kind not in ATTRIBUTE_TEXTS:
             raise Refused(f"its signer signs an attribute Authenticode does not write ({kind})")
         if kind in found:
             raise Refused(f"its signer gives {ATTRIBUTE_TEXTS[kind]} twice, which Authenticode gives "
@@ -341,17 +341,8 @@ def judge(der, program_digest, trusted):
     verify_signer(certificate, signer)
     check_program_digest(attributes, indirect, program_digest)
     signing_time = attributes["signing_time"].native if "signing_time" in attributes else None
-    judged = Judged(certificate, chain, signing_time, stamp, stamp and time_stamp_time(*stamp))
-    judged.signed_digest = indirect["message_digest"]["digest"].native
-    return judged
-
-
-def signed_digest(der):
-    """The program digest a signature signs, read without judging it; None when it cannot be read."""
-    try:
-        return parse(der)[1]["message_digest"]["digest"].native
-    except Malformed:
-        return None
+    return Judged(certificate, chain, signing_time, stamp, stamp and time_stamp_time(*stamp),
+                  indirect["message_digest"]["digest"].native)
 
 
 def program_digest(program, security_offset=None):

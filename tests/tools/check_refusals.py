@@ -18,6 +18,7 @@ import tempfile
 import time
 import unittest
 
+from processes import processes_with
 from scratch_tree import contents, copy_tracked
 
 SOURCE = None
@@ -118,32 +119,18 @@ class WineIsolated(unittest.TestCase):
                                         "sleep", "600"], cwd=scratch, env=environment, stdin=subprocess.DEVNULL,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
                 deadline = time.time() + 30
-                while not processes_with(scratch, "sleep 600") and time.time() < deadline:
+                while not processes_with("BRENNIK_SIGNAL_ROW", scratch, "sleep 600") and time.time() < deadline:
                     time.sleep(0.1)
-                self.assertTrue(processes_with(scratch, "sleep 600"), "the command did not start")
+                self.assertTrue(processes_with("BRENNIK_SIGNAL_ROW", scratch, "sleep 600"), "the command did not start")
                 os.kill(run.pid, number)
                 code = run.wait(30)
                 time.sleep(0.5)
-                left = processes_with(scratch, "")
+                left = processes_with("BRENNIK_SIGNAL_ROW", scratch)
                 for pid in left:  # a failed row ends what it left, so the next starts clean
                     os.kill(pid, signal.SIGKILL)
                 self.assertEqual(code, 128 + number, "its exit code names the signal")
                 self.assertEqual(left, [], "a process of the session is left")
                 self.assertEqual(contents(scratch), before, "the session's folder is left")
-
-
-def processes_with(marker, words):
-    """PIDs of processes whose environment holds the row's marker and whose command line starts with words."""
-    wanted = b"BRENNIK_SIGNAL_ROW=" + os.fsencode(marker) + b"\0"
-    found = []
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{pid}/environ", "rb") as environ, open(f"/proc/{pid}/cmdline", "rb") as line:
-                if wanted in environ.read() + b"\0" and line.read().replace(b"\0", b" ").startswith(words.encode()):
-                    found.append(int(pid))
-        except OSError:
-            pass
-    return found
 
 
 class UnwritableBuild(unittest.TestCase):

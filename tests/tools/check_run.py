@@ -16,33 +16,10 @@ import tempfile
 import time
 import unittest
 
+from processes import command_lines, processes_with
+
 SOURCE = PROBE = None
 MAIN_CLASS = "myWindowClass"
-
-
-def processes_of(prefix):
-    """The PIDs of every process whose environment names this Wine prefix."""
-    wanted = b"WINEPREFIX=" + os.fsencode(prefix) + b"\0"
-    found = []
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{pid}/environ", "rb") as environ:
-                if wanted in environ.read() + b"\0":
-                    found.append(int(pid))
-        except OSError:
-            pass  # ended meanwhile, or not ours to read
-    return found
-
-
-def command_lines(pids):
-    lines = []
-    for pid in pids:
-        try:
-            with open(f"/proc/{pid}/cmdline", "rb") as line:
-                lines.append(line.read().replace(b"\0", b" ").decode(errors="replace"))
-        except OSError:
-            pass
-    return ", ".join(lines)
 
 
 class Started:
@@ -81,7 +58,7 @@ class Started:
 
     def brennik(self):
         """The PID of Brennik.exe itself, in this session."""
-        pids = [pid for pid in processes_of(self.session) if "Brennik.exe" in command_lines([pid])]
+        pids = [pid for pid in processes_with("WINEPREFIX", self.session) if "Brennik.exe" in command_lines([pid])]
         self.test.assertTrue(pids, "no Brennik.exe process in " + self.session)
         return pids[0]
 
@@ -94,7 +71,7 @@ class Started:
 
     def assert_nothing_left(self):
         # A server that outlives the session ends on its own only after a while: give it none.
-        left = processes_of(self.session)
+        left = processes_with("WINEPREFIX", self.session)
         self.test.assertEqual(left, [], f"still running in {self.session}: {command_lines(left)}")
         self.test.assertFalse(os.path.exists(self.session), f"the session's folder {self.session} is left")
 

@@ -1,0 +1,30 @@
+"""The processes a tool under test left running, found by what their
+environment holds, as a session's WINEPREFIX or a test's own marker."""
+import os
+
+
+def processes_with(name, value, command_start=""):
+    """PIDs of processes whose environment holds NAME=VALUE and whose command line starts with command_start."""
+    wanted = os.fsencode(f"{name}={value}") + b"\0"
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as environ, open(f"/proc/{pid}/cmdline", "rb") as line:
+                if wanted in environ.read() + b"\0" and \
+                        line.read().replace(b"\0", b" ").startswith(command_start.encode()):
+                    found.append(int(pid))
+        except OSError:
+            pass  # ended meanwhile, or not ours to read
+    return found
+
+
+def command_lines(pids):
+    """The command lines of those of pids still running, for a message."""
+    lines = []
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as line:
+                lines.append(line.read().replace(b"\0", b" ").decode(errors="replace"))
+        except OSError:
+            pass
+    return ", ".join(lines)
