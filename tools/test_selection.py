@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Turns the test names given to tools/test for one stage into what ctest and
 GoogleTest take: each NAME is a test ctest lists for that build (with the
-stage's label), or a GoogleTest suite or Suite.Case of one of its programs,
-which is then run with that filter. A name, or a GTEST_FILTER in the
-environment, that selects no test is refused in one line, exit 2.
+stage's label, or without it after -LE), or a GoogleTest suite or Suite.Case
+of one of its programs, which is then run with that filter. A name, or a
+GTEST_FILTER in the environment, that selects no test is refused in one line,
+exit 2.
 
-    test_selection.py STAGE BUILD_DIR LABEL [NAME...]     (LABEL '': every test)
+    test_selection.py STAGE BUILD_DIR LABEL [-LE] [NAME...]   (LABEL '': every test)
+    test_selection.py --list BUILD_DIR [LABEL] [-LE]
 
 Prints two lines: ctest's -R pattern (empty: every test of the label) and the
-GTEST_FILTER to run with (empty: none).
+GTEST_FILTER to run with (empty: none). With --list, the tests of the label, a
+name a line.
 """
 import fnmatch
 import json
@@ -24,9 +27,11 @@ def refuse(text):
     sys.exit(2)
 
 
-def listed_tests(build, label):
-    """{name: command} of the tests ctest lists for the build with the label (any, when empty)."""
-    shown = subprocess.run(["ctest", "--show-only=json-v1", *(["-L", label] if label else [])], cwd=build,
+def listed_tests(build, label, exclude=False):
+    """{name: command} of the tests ctest lists for the build with the label (without it, when exclude;
+    any, when empty)."""
+    shown = subprocess.run(["ctest", "--show-only=json-v1", *([("-LE" if exclude else "-L"), label] if label else [])],
+                           cwd=build,
                            stdout=subprocess.PIPE,
                            stderr=subprocess.DEVNULL, text=True, check=True)
     return {test["name"]: test.get("command", []) for test in json.loads(shown.stdout).get("tests", [])}
@@ -61,8 +66,14 @@ def matches(case, filter_text):
 
 
 def main():
+    if sys.argv[1] == "--list":
+        build, label, exclude = sys.argv[2], (sys.argv[3:4] or [""])[0], sys.argv[4:5] == ["-LE"]
+        print("\n".join(listed_tests(build, label, exclude)))
+        return
     stage, build, label, names = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
-    tests = listed_tests(build, label)
+    exclude = names[:1] == ["-LE"]
+    names = names[exclude:]
+    tests = listed_tests(build, label, exclude)
     chosen, filters, plain = [], [], []
     cases = {}
     for name in names:

@@ -48,21 +48,24 @@ def mounts_under(folder):
 
 @unittest.skipUnless(os.geteuid() == 0, "mounting needs root")
 class Cleanup(unittest.TestCase):
-    def run_in_root(self, scratch, command, signal_number=None):
+    def run_in_root(self, scratch, command, signal_number=None, times=1, options=(), environment=None):
         """tools/fresh-machine on the small root; its exit code, once it has ended (by the signal, if given,
-        sent once the command runs)."""
+        sent once the command runs, as many times in a row as asked, as timeout sends it)."""
         root, runs = os.path.join(scratch, "root"), os.path.join(scratch, "runs")
         os.makedirs(runs)
         small_root(root)
-        run = subprocess.Popen([os.path.join(SOURCE, "tools", "fresh-machine"), "--root", root, "bookworm",
-                                *command], env=dict(os.environ, TMPDIR=runs), stdin=subprocess.DEVNULL,
-                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
+        run = subprocess.Popen([os.path.join(SOURCE, "tools", "fresh-machine"), *options, "--root", root,
+                                "bookworm", *command], env=dict(environment or os.environ, TMPDIR=runs),
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                               start_new_session=True)
         if signal_number is not None:
             deadline = time.time() + 60
             while not mounts_under(runs) or not self.sleeping(runs):
                 self.assertLess(time.time(), deadline, "the command never started")
                 time.sleep(0.2)
-            os.kill(run.pid, signal_number)
+            for _ in range(times):
+                os.kill(run.pid, signal_number)
+                time.sleep(0.02)
         try:
             said = run.communicate(timeout=120)[0].decode(errors="replace")
         except subprocess.TimeoutExpired:
@@ -100,9 +103,34 @@ class Cleanup(unittest.TestCase):
 
     def test_each_signal_while_the_command_runs(self):
         for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-            with self.subTest(signal.Signals(number).name), tempfile.TemporaryDirectory() as scratch:
-                code, said, runs = self.run_in_root(scratch, ["sleep", "600"], number)
-                self.assertEqual(code, 130, said)
+            for times in (1, 3):
+                with self.subTest(signal.Signals(number).name, times=times), \
+                        tempfile.TemporaryDirectory() as scratch:
+                    code, said, runs = self.run_in_root(scratch, ["sleep", "600"], number, times)
+                    self.assertEqual(code, 130, said)
+                    self.assert_nothing_left(runs, said)
+
+    ENDINGS = [("its own end", ["bash", "-c", "exit 3"], None, 3), ("INT", ["sleep", "600"], signal.SIGINT, 130),
+               ("TERM three times", ["sleep", "600"], signal.SIGTERM, 130)]
+
+    def test_the_folders_it_is_handed_keep_their_files(self):
+        """--output's folder and the display's socket folder are the user's: however the run ends, their
+        files are there after it, and nothing of the run is left."""
+        sockets = "/tmp/.X11-unix"
+        os.makedirs(sockets, mode=0o1777, exist_ok=True)
+        for what, command, number, expected in self.ENDINGS:
+            with self.subTest(what), tempfile.TemporaryDirectory() as scratch, \
+                    tempfile.NamedTemporaryFile(dir=sockets, prefix="brennik-check-") as socket_file:
+                output = os.path.join(scratch, "output")
+                os.makedirs(output)
+                with open(os.path.join(output, "mine.txt"), "w") as mine:
+                    mine.write("the user's\n")
+                code, said, runs = self.run_in_root(
+                    scratch, command, number, 3 if "three" in what else 1, ["--output", output, "--display"],
+                    dict(os.environ, DISPLAY=":0"))
+                self.assertEqual(code, expected, said)
+                self.assertEqual(os.listdir(output), ["mine.txt"], said)
+                self.assertTrue(os.path.exists(socket_file.name), "a file of the display's folder was removed")
                 self.assert_nothing_left(runs, said)
 
 

@@ -10,6 +10,7 @@ any signal too.
 
     check_refusals.py SOURCE_DIR
 """
+import itertools
 import os
 import signal
 import subprocess
@@ -20,47 +21,44 @@ import unittest
 
 from processes import processes_with
 from scratch_tree import contents, copy_tracked
+from stand_ins import PROGRAMS, write_program
+from check_tool_runs import session_mounts
 
 SOURCE = None
 
 
-# Stand-ins for Wine and Xvfb, so that tools/wine-isolated's own work (what it makes, copies,
-# runs and removes) is seen here without a Wine session: Xvfb names a display and waits, Wine's
-# programs do nothing.
-STAND_INS = {"Xvfb": "#!/bin/sh\necho 99 >&3\nexec sleep 600\n", "wine": "#!/bin/sh\nexit 0\n",
-             "wineserver": "#!/bin/sh\nexit 0\n"}
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as out:
+        out.write(text)
 
 
 class WineIsolated(unittest.TestCase):
     """Each row, in a scratch folder holding a prepared template (its mark, a system.reg and a
-    win.ini, its lock file beside it), a folder of the user's with a file in it, a folder with a copied marker of the old
-    kind, one whose marker is a link, a link to a folder, and a session another run is using."""
+    win.ini, its lock file beside it), a half-made one (a system.reg but no mark), a folder of the
+    user's with a file in it, a folder with a copied marker of the old kind, one whose marker is a
+    link, a link to a folder, and a session another run is using."""
 
     def scratch(self, scratch):
         template = os.path.join(scratch, "template")
-        os.makedirs(os.path.join(template, "drive_c", "windows"))
         for name, text in (("system.reg", "WINE REGISTRY Version 2\n"), (".prepared-by-brennik", ""),
                            ("drive_c/windows/win.ini", "[windows]\n")):
-            with open(os.path.join(template, name), "w") as out:
-                out.write(text)
-        open(os.path.join(scratch, "template.lock"), "w").close()  # beside every template it prepares
-        os.makedirs(os.path.join(scratch, "projects"))
-        open(os.path.join(scratch, "projects", "notes.txt"), "w").write("mine\n")
-        os.makedirs(os.path.join(scratch, "copied-marker"))
-        open(os.path.join(scratch, "copied-marker", ".made-by-wine-isolated"), "w").close()
+            write(os.path.join(template, name), text)
+        write(os.path.join(scratch, "template.lock"), "")  # beside every template it prepares
+        write(os.path.join(scratch, "half-made", "system.reg"), "WINE REGISTRY Version 2\n")
+        write(os.path.join(scratch, "projects", "notes.txt"), "mine\n")
+        write(os.path.join(scratch, "copied-marker", ".made-by-wine-isolated"), "")
         os.makedirs(os.path.join(scratch, "linked-marker"))
         os.symlink("/etc/hostname", os.path.join(scratch, "linked-marker", ".made-by-wine-isolated"))
         os.symlink("projects", os.path.join(scratch, "lnk"))
         os.makedirs(os.path.join(scratch, "other-run", "session.live", "drive_c"))
-        open(os.path.join(scratch, "other-run", "session.live", "system.reg"), "w").write("in use\n")
+        write(os.path.join(scratch, "other-run", "session.live", "system.reg"), "in use\n")
         os.symlink("template", os.path.join(scratch, "template-link"))
         tools = os.path.join(scratch, "stand-ins")
         os.makedirs(tools)
-        for name, text in STAND_INS.items():
-            with open(os.path.join(tools, name), "w") as out:
-                out.write(text)
-            os.chmod(os.path.join(tools, name), 0o755)
-        return dict(os.environ, PATH=f"{tools}:{os.environ['PATH']}")
+        for name, body in PROGRAMS.items():
+            write_program(os.path.join(tools, name), body)
+        return dict(os.environ, PATH=f"{tools}:{os.environ['PATH']}", BRENNIK_STAND_IN_LOG=os.devnull)
 
     def isolated(self, scratch, environment, template, parent, *command, **how):
         return subprocess.run([os.path.join(SOURCE, "tools", "wine-isolated"), template, parent, *command],
@@ -75,6 +73,7 @@ class WineIsolated(unittest.TestCase):
         ("the template through a link", "template", "template-link/drive_c", "inside the template"),
         ("the template through ..", "template", "template/drive_c/..", "inside the template"),
         ("a template it did not prepare", "projects", "projects", "not a Wine prefix Brennik's tools prepared"),
+        ("a template half made", "half-made", "projects", "not a Wine prefix Brennik's tools prepared"),
     ]
 
     def test_what_it_cannot_use_is_refused_in_one_line_and_left_as_it_was(self):
@@ -110,9 +109,62 @@ class WineIsolated(unittest.TestCase):
                                        'cat "$WINEPREFIX/drive_c/windows/win.ini"')
                 self.assertEqual(second.stdout, "[windows]\n", "one session's write reached another's")
 
+    def test_two_sessions_side_by_side_see_nothing_of_each_other(self):
+        """The first session writes into its win.ini and waits; the second, started beside it, reads its own."""
+        with tempfile.TemporaryDirectory() as scratch:
+            environment = self.scratch(scratch)
+            written = os.path.join(scratch, "written")
+            first = subprocess.Popen(
+                [os.path.join(SOURCE, "tools", "wine-isolated"), "template", "projects", "sh", "-c",
+                 'printf "FIRST\\n" >>"$WINEPREFIX/drive_c/windows/win.ini" && : >"$0" && sleep 600', written],
+                cwd=scratch, env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL, start_new_session=True)
+            try:
+                deadline = time.time() + 30
+                while not os.path.exists(written):
+                    self.assertLess(time.time(), deadline, "the first session never wrote")
+                    time.sleep(0.05)
+                second = self.isolated(scratch, environment, "template", "projects", "sh", "-c",
+                                       'cat "$WINEPREFIX/drive_c/windows/win.ini"')
+                self.assertEqual((second.returncode, second.stdout), (0, "[windows]\n"),
+                                 "the first session's write reached the second")
+            finally:
+                os.kill(first.pid, signal.SIGTERM)
+                first.wait(30)
+            with open(os.path.join(scratch, "template", "drive_c", "windows", "win.ini")) as template:
+                self.assertEqual(template.read(), "[windows]\n", "a session's write reached the template")
+
+    def test_start_session_refuses_what_is_not_its_own(self):
+        """Called as an outside script would call it, with nothing or with a template no preparation
+        finished, it stops in one line before it makes, copies or mounts anything."""
+        for what, arguments in (("no arguments", []), ("a template but no PARENT", ["template"]),
+                                ("a template half made", ["half-made", "projects"])):
+            with self.subTest(what), tempfile.TemporaryDirectory() as scratch:
+                environment = self.scratch(scratch)
+                before = contents(scratch)
+                done = subprocess.run(["sh", "-c", '. "$0/tools/wine-session" && start_session "$@"', SOURCE,
+                                       *arguments], cwd=scratch, env=environment, stdin=subprocess.DEVNULL,
+                                      capture_output=True, text=True, timeout=60)
+                self.assertNotEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
+                self.assertEqual(contents(scratch), before, "something was made or changed")
+
+    def test_a_preparation_that_fails_leaves_no_mark(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            environment = self.scratch(scratch)
+            write_program(os.path.join(scratch, "stand-ins", "wineboot"), "exit 1\n")
+            done = subprocess.run(["sh", "-ec", '. "$0/tools/wine-session" && prepare_template "$1" test', SOURCE,
+                                   os.path.join(scratch, "fresh")], cwd=scratch, env=environment,
+                                  stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+            self.assertNotEqual(done.returncode, 0, done.stdout + done.stderr)
+            self.assertFalse(os.path.exists(os.path.join(scratch, "fresh", ".prepared-by-brennik")),
+                             "a failed preparation left its template marked as prepared")
+
     def test_each_signal_ends_the_command_and_removes_the_session(self):
-        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-            with self.subTest(signal.Signals(number).name), tempfile.TemporaryDirectory() as scratch:
+        """Sent once, or three times in a row as timeout sends it: nothing of the session is left, no
+        process, no mount, no folder."""
+        for number, times in itertools.product((signal.SIGINT, signal.SIGTERM, signal.SIGHUP), (1, 3)):
+            with self.subTest(signal.Signals(number).name, times=times), tempfile.TemporaryDirectory() as scratch:
                 environment = dict(self.scratch(scratch), BRENNIK_SIGNAL_ROW=scratch)
                 before = contents(scratch)
                 run = subprocess.Popen([os.path.join(SOURCE, "tools", "wine-isolated"), "template", "projects",
@@ -122,14 +174,18 @@ class WineIsolated(unittest.TestCase):
                 while not processes_with("BRENNIK_SIGNAL_ROW", scratch, "sleep 600") and time.time() < deadline:
                     time.sleep(0.1)
                 self.assertTrue(processes_with("BRENNIK_SIGNAL_ROW", scratch, "sleep 600"), "the command did not start")
-                os.kill(run.pid, number)
+                for _ in range(times):
+                    os.kill(run.pid, number)
+                    time.sleep(0.1)
                 code = run.wait(30)
                 time.sleep(0.5)
                 left = processes_with("BRENNIK_SIGNAL_ROW", scratch)
+                mounts = session_mounts(scratch)
                 for pid in left:  # a failed row ends what it left, so the next starts clean
                     os.kill(pid, signal.SIGKILL)
                 self.assertEqual(code, 128 + number, "its exit code names the signal")
                 self.assertEqual(left, [], "a process of the session is left")
+                self.assertEqual(mounts, [], "a mount of the session is left")
                 self.assertEqual(contents(scratch), before, "the session's folder is left")
 
 

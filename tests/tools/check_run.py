@@ -52,8 +52,9 @@ class Started:
         return self
 
     def probe(self, *arguments):
-        return subprocess.run([os.path.join(SOURCE, "tools", "wine-run"), PROBE, *arguments],
-                              env=dict(os.environ, WINEPREFIX=self.session), stdin=subprocess.DEVNULL,
+        return subprocess.run(["sh", "-c", '. "$0/tools/wine-session" && join_session "$1" && shift 2 && '
+                               'in_session "$@"', SOURCE, self.session, os.path.join(SOURCE, "tools", "wine-run"),
+                               PROBE, *arguments], stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
 
     def brennik(self):

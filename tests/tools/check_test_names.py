@@ -55,7 +55,11 @@ class Names(unittest.TestCase):
         self.assert_refused(selection("KeplerGuard.NoSuchCase"), "named KeplerGuard.NoSuchCase")
         self.assert_refused(selection("core_tests", gtest_filter="NoSuchSuite.*"),
                             "GTEST_FILTER=NoSuchSuite.* selects no test")
+        self.assert_refused(selection("core_tests", gtest_filter="KeplerGuard.*-KeplerGuard.*"),
+                            "GTEST_FILTER=KeplerGuard.*-KeplerGuard.* selects no test")
         self.assertEqual(selection("core_tests", gtest_filter="KeplerGuard.*").returncode, 0)
+        self.assertEqual(selection("core_tests", gtest_filter="KeplerGuard.*-KeplerGuard.CircularOrbitTakesOneStep")
+                         .returncode, 0)
 
 
 if __name__ == "__main__":

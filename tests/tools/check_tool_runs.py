@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""tools/run, driven on stand-ins for Wine, Xvfb, the set-up and the build in a
+scratch copy of the checkout: it prepares its prefix as a user's desktop has
+it (Wine's frames drawn by the window manager, not by Wine), and however it is
+ended, a signal sent once or three times in a row as timeout sends it, it
+leaves no process of its session, no mount and no session folder.
+
+    check_tool_runs.py SOURCE_DIR
+"""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from processes import command_lines, processes_with
+from stand_ins import calls, stand_in_tree
+
+SOURCE = None
+
+
+def session_mounts(folder):
+    """The overlays of a session under folder that any process's mount table still holds."""
+    found = set()
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/mountinfo") as mounts:
+                found.update(line.split()[4] for line in mounts if line.split()[4].startswith(folder + "/"))
+        except OSError:
+            pass
+    return sorted(found)
+
+
+class Run(unittest.TestCase):
+    def start(self, scratch):
+        tree, environment = stand_in_tree(SOURCE, scratch)
+        environment = dict(environment, DISPLAY=":99", BRENNIK_SIGNAL_ROW=scratch)
+        run = subprocess.Popen([os.path.join(tree, "tools", "run")], cwd=tree, env=environment,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                               start_new_session=True)
+        deadline = time.time() + 60
+        while not processes_with("BRENNIK_SIGNAL_ROW", scratch, "sleep 600"):
+            self.assertLess(time.time(), deadline, "Brennik never started")
+            self.assertIsNone(run.poll(), run.stdout.read().decode(errors="replace") if run.poll() else "")
+            time.sleep(0.1)
+        return tree, run
+
+    def test_its_prefix_is_a_desktop_users(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            tree, run = self.start(scratch)
+            os.killpg(run.pid, signal.SIGINT)
+            run.communicate(timeout=60)
+            asked = [line for line in calls(scratch, "wine") if line.startswith("reg add")]
+            self.assertTrue(any("HKCR\\.txt" in line for line in asked), asked)
+            for setting in ("Managed", "Decorated", "ShowCrashDialog"):
+                self.assertFalse([line for line in asked if setting in line], f"tools/run's prefix got {setting}")
+
+    def test_each_signal_leaves_nothing_of_the_session(self):
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            for times in (1, 3):
+                with self.subTest(signal.Signals(number).name, times=times), \
+                        tempfile.TemporaryDirectory() as scratch:
+                    tree, run = self.start(scratch)
+                    sessions = os.path.join(tree, "build", "wine-run-sessions")
+                    for _ in range(times):
+                        os.kill(run.pid, number)
+                        time.sleep(0.1)
+                    said = run.communicate(timeout=60)[0].decode(errors="replace")
+                    time.sleep(0.3)
+                    left = processes_with("BRENNIK_SIGNAL_ROW", scratch)
+                    mounts = session_mounts(sessions)
+                    for pid in left:  # a failed row ends what it left, so the next starts clean
+                        os.kill(pid, signal.SIGKILL)
+                    self.assertEqual(run.returncode, 128 + number, said)
+                    self.assertEqual(left, [], f"left running: {command_lines(left)}")
+                    self.assertEqual(mounts, [], "a mount of the session is left")
+                    self.assertEqual(os.listdir(sessions), [], "the session's folder is left")
+
+
+if __name__ == "__main__":
+    SOURCE = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

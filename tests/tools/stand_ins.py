@@ -1,0 +1,56 @@
+"""Stand-ins for the programs the tools drive (Wine, Xvfb, xdotool, CMake and
+ctest), so that a tool's own work (what it prepares, mounts, runs, ends and
+removes) is seen without a Wine session or a build. Each stand-in writes the
+line it was called with into the log BRENNIK_STAND_IN_LOG names; ctest fails,
+exit 8, when its arguments hold the text BRENNIK_STAND_IN_FAIL names.
+"""
+import os
+
+from scratch_tree import copy_tracked
+
+LOGGED = 'printf "%s %s\\n" "${0##*/}" "$*" >>"$BRENNIK_STAND_IN_LOG"\n'
+PROGRAMS = {
+    # Xvfb names a display and waits.
+    "Xvfb": "echo 99 >&3\nexec sleep 600\n",
+    # Brennik (or any program but Wine's own) runs until it is ended.
+    "wine": 'case "$1" in cmd.exe | reg) exit 0 ;; esac\nexec sleep 600\n',
+    # Waiting for the server to end takes a while, as Wine's own does.
+    "wineserver": 'case "$1" in -w) sleep 0.5 ;; esac\n',
+    "wineboot": 'mkdir -p "$WINEPREFIX/drive_c/windows/Fonts" && : >"$WINEPREFIX/system.reg"\n',
+    "xdotool": "exit 0\n",
+    "cmake": "mkdir -p build/native build/win32 build/fuzz\n",
+    "ctest": 'case "$*" in *"${BRENNIK_STAND_IN_FAIL:-never}"*) exit 8 ;; esac\n',
+}
+# The tools a tool under test calls, standing in its scratch copy of the checkout.
+TOOLS = {"tools/setup": "exit 0\n", "tools/build": "mkdir -p build/native build/win32 build/fuzz\n"}
+
+
+def write_program(path, body):
+    with open(path, "w") as out:
+        out.write("#!/bin/sh\n" + LOGGED + body)
+    os.chmod(path, 0o755)
+
+
+def stand_in_tree(source, scratch):
+    """A copy of the checkout in scratch/tree whose set-up and build do nothing, and the environment
+    that puts the stand-ins first on PATH, logging to scratch/calls.log; returns (tree, environment)."""
+    tree = os.path.join(scratch, "tree")
+    copy_tracked(source, tree)
+    for name, body in TOOLS.items():
+        write_program(os.path.join(tree, name), body)
+    programs = os.path.join(scratch, "stand-ins")
+    os.makedirs(programs)
+    for name, body in PROGRAMS.items():
+        write_program(os.path.join(programs, name), body)
+    environment = dict(os.environ, PATH=f"{programs}:{os.environ['PATH']}",
+                       BRENNIK_STAND_IN_LOG=os.path.join(scratch, "calls.log"))
+    return tree, environment
+
+
+def calls(scratch, program):
+    """The argument lines the stand-in for program was called with, in order."""
+    try:
+        with open(os.path.join(scratch, "calls.log")) as log:
+            return [line.split(" ", 1)[1].rstrip("\n") for line in log if line.split(" ", 1)[0] == program]
+    except FileNotFoundError:
+        return []
