@@ -26,7 +26,7 @@ void PaintScene(HWND hwnd, HDC hdc) {
 
     Gdiplus::Graphics graphics(memoryDc);
     const Scene scene = ComposeScene(rcClient.left, rcClient.top, width, height);
-    Gdiplus::SolidBrush back(Gdiplus::Color(0, 0, 0));
+    Gdiplus::SolidBrush back(Gdiplus::Color(scene.background.argb));
     graphics.FillRectangle(&back, scene.background.x, scene.background.y, scene.background.width,
                            scene.background.height);
     Gdiplus::SolidBrush green(Gdiplus::Color(scene.satellite.argb));

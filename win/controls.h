@@ -5,11 +5,11 @@
 
 #include <windows.h>
 
-const unsigned long kLabelStyle = 0x50000001;   // child, visible, centred text
-const unsigned long kBoxStyle = 0x50000080;     // child, visible, scrolls sideways
-const unsigned long kButtonStyle = 0x50000000;  // child, visible, push button
-const unsigned long kBoxExStyle = 0x00000200;   // sunken client edge
-const int kLabelId = -1;                        // labels are never addressed
+const unsigned long kLabelStyle = WS_CHILD | WS_VISIBLE | SS_CENTER;
+const unsigned long kBoxStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;  // scrolls sideways
+const unsigned long kButtonStyle = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON;
+const unsigned long kBoxExStyle = WS_EX_CLIENTEDGE;  // sunken
+const int kLabelId = -1;                              // labels are never addressed
 
 enum class Edge { Left, Right };
 

@@ -9,7 +9,8 @@
 
 namespace {
 
-const DWORD kMainWindowStyle = 0x3CA0000;  // caption, system menu, minimise box, maximised, clip children
+// No sizing border and no maximise box: the window always fills the screen.
+const DWORD kMainWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZE | WS_CLIPCHILDREN;
 
 void ReportStartupFailure(const char* text) { MessageBoxA(NULL, text, "Error!", MB_OK | MB_ICONEXCLAMATION); }
 

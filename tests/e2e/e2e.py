@@ -109,8 +109,9 @@ class Startup(BrennikTestCase):
         self.assertEqual(state["place1013"], f"{int(state['screen'].split()[0]) - frame_width - 150} 85")
         self.assertEqual(state["menu"], "1")
         style = int(state["style"], 16)
-        self.assertEqual(style & 0x3CA0000, 0x3CA0000)  # caption, system menu, minimise box, maximised, clips children
-        self.assertFalse(style & 0x50000, "no sizing border, no maximise box")
+        # Caption, system menu, minimise box, maximised and clipping its children, and nothing else but
+        # what the system adds to every shown top-level window: visible, clipping its siblings.
+        self.assertEqual(style & ~(0x10000000 | 0x04000000), 0x3CA0000, f"the main window's style {style:#x}")
         # WS_EX_CLIENTEDGE alone: the system adds WS_EX_WINDOWEDGE to a window with a caption.
         self.assertEqual(int(state["exstyle"], 16) & ~0x100, 0x200, "the main window's extended style")
         for box in ("box1011", "box1012", "box1013", "box1014", "box1015", "box1016"):

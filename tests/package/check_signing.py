@@ -221,6 +221,10 @@ def check_hostile_signatures(clone, signed, unsigned, place, keys, signer, issue
                      valid=(datetime.datetime(2025, 1, 1), datetime.datetime(2025, 12, 31)))
     future = Signer(keys, "future", "Brennik signer of 2030",
                     valid=(datetime.datetime(2030, 1, 1), datetime.datetime(2030, 12, 31)))
+    # A signer valid now, under an authority whose own certificate ran out in 2025.
+    lapsed_authority = Signer(keys, "lapsed-authority", "Brennik authority of 2025", authority=True,
+                              valid=(datetime.datetime(2025, 1, 1), datetime.datetime(2025, 12, 31)))
+    under_lapsed = Signer(keys, "under-lapsed", "Brennik signer under a lapsed authority", issuer=lapsed_authority)
     work = os.path.join(place, "work")
     os.makedirs(work)
     bare, released = zipped_exe(unsigned), zipped_exe(signed)
@@ -266,6 +270,8 @@ def check_hostile_signatures(clone, signed, unsigned, place, keys, signer, issue
         ("a certificate signed in 2025, when it was valid, and expired now", signed,
          exe(expired.sign(bare, work, "-h", "sha256", "-time", str(calendar.timegm((2025, 6, 1, 0, 0, 0))))), None,
          "expired on 2025-12-31"),
+        ("a valid signer under an authority that expired in 2025", signed, exe(under_lapsed.sign(bare, work)), None,
+         "Brennik authority of 2025 expired on 2025-12-31"),
         ("a certificate valid only from 2030, signed in 2030", signed,
          exe(future.sign(bare, work, "-h", "sha256", "-time", str(calendar.timegm((2030, 6, 1, 0, 0, 0))))), None,
          "not valid until 2030-01-01"),
@@ -320,7 +326,8 @@ def check_hostile_signatures(clone, signed, unsigned, place, keys, signer, issue
           "tools/check-release refuses the genuine signed release when its signer is not trusted")
     # The release signer and every key holder above are trusted (the TLS one too, so that its
     # purpose is what is refused); the forgers are not.
-    trusting = [option for held in (signer, issued, expired, future, servers) for option in ("--signer", held.fingerprint)]
+    trusting = [option for held in (signer, issued, expired, future, servers, under_lapsed)
+                for option in ("--signer", held.fingerprint)]
     for number, (what, source, change, edit, named) in enumerate(rows):
         folder = tampered(source, os.path.join(place, f"hostile-{number}"), change, edit)
         code, said = check_release(clone, folder, *trusting)

@@ -35,6 +35,13 @@ struct RECT {
 #define SM_CYSCREEN 1
 #define GMEM_ZEROINIT 0x0040
 #define MB_OK 0x0000
+// The styles the control panel asks for, with the values Windows' headers give them.
+#define WS_CHILD 0x40000000L
+#define WS_VISIBLE 0x10000000L
+#define WS_EX_CLIENTEDGE 0x00000200L
+#define SS_CENTER 0x00000001L
+#define ES_AUTOHSCROLL 0x0080L
+#define BS_PUSHBUTTON 0x00000000L
 
 int GetSystemMetrics(int index);
 BOOL SetDlgItemTextA(HWND parent, int id, LPCSTR text);

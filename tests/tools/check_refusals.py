@@ -116,7 +116,7 @@ class WineIsolated(unittest.TestCase):
             written = os.path.join(scratch, "written")
             first = subprocess.Popen(
                 [os.path.join(SOURCE, "tools", "wine-isolated"), "template", "projects", "sh", "-c",
-                 'printf "FIRST\\n" >>"$WINEPREFIX/drive_c/windows/win.ini" && : >"$0" && sleep 600', written],
+                 'printf "FIRST\\n" >>"$WINEPREFIX/drive_c/windows/win.ini" && : >"$0" && exec sleep 600', written],
                 cwd=scratch, env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL, start_new_session=True)
             try:

@@ -52,7 +52,7 @@ class Run(unittest.TestCase):
             tree, run = self.start(scratch)
             os.killpg(run.pid, signal.SIGINT)
             run.communicate(timeout=60)
-            asked = [line for line in calls(scratch, "wine") if line.startswith("reg add")]
+            asked = [line for _, line in calls(scratch, "wine") if line.startswith("reg add")]
             self.assertTrue(any("HKCR\\.txt" in line for line in asked), asked)
             for setting in ("Managed", "Decorated", "ShowCrashDialog"):
                 self.assertFalse([line for line in asked if setting in line], f"tools/run's prefix got {setting}")

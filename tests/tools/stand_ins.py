@@ -1,14 +1,14 @@
 """Stand-ins for the programs the tools drive (Wine, Xvfb, xdotool, CMake and
 ctest), so that a tool's own work (what it prepares, mounts, runs, ends and
-removes) is seen without a Wine session or a build. Each stand-in writes the
-line it was called with into the log BRENNIK_STAND_IN_LOG names; ctest fails,
+removes) is seen without a Wine session or a build. Each stand-in writes its
+name, its folder and its arguments into the log BRENNIK_STAND_IN_LOG names; ctest fails,
 exit 8, when its arguments hold the text BRENNIK_STAND_IN_FAIL names.
 """
 import os
 
 from scratch_tree import copy_tracked
 
-LOGGED = 'printf "%s %s\\n" "${0##*/}" "$*" >>"$BRENNIK_STAND_IN_LOG"\n'
+LOGGED = 'printf "%s\\t%s\\t%s\\n" "${0##*/}" "$PWD" "$*" >>"$BRENNIK_STAND_IN_LOG"\n'
 PROGRAMS = {
     # Xvfb names a display and waits.
     "Xvfb": "echo 99 >&3\nexec sleep 600\n",
@@ -48,9 +48,10 @@ def stand_in_tree(source, scratch):
 
 
 def calls(scratch, program):
-    """The argument lines the stand-in for program was called with, in order."""
+    """(folder, arguments) of each call of the stand-in for program, in order."""
     try:
         with open(os.path.join(scratch, "calls.log")) as log:
-            return [line.split(" ", 1)[1].rstrip("\n") for line in log if line.split(" ", 1)[0] == program]
+            lines = [line.rstrip("\n").split("\t") for line in log]
     except FileNotFoundError:
         return []
+    return [(folder, arguments) for name, folder, arguments in lines if name == program]

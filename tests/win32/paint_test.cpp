@@ -144,15 +144,6 @@ BOOL WINAPI WatchedDeleteObject(HGDIOBJ object) {
     return realDeleteObject(object);
 }
 
-template <typename Function>
-Function Redirect(void*& import, Function replacement) {
-    DWORD protection;
-    VirtualProtect(&import, sizeof import, PAGE_READWRITE, &protection);
-    const Function previous = reinterpret_cast<Function>(import);
-    import = reinterpret_cast<void*>(replacement);
-    VirtualProtect(&import, sizeof import, protection, &protection);
-    return previous;
-}
 
 // The DC's clip region would clip a copy of the whole client area anyway, so what
 // the paint asks to copy is read from its call.
@@ -185,15 +176,32 @@ TEST_F(PaintTest, OnlyTheClipBoxReachesTheWindow) {
 // The C runtime's allocations, counted through this program's imports: Wine's
 // heaps hand small blocks out of larger groups, so walking them does not show a
 // few bytes kept a paint, but every block the paint asks for passes here.
+// operator new and delete reach the runtime through malloc and free.
 extern "C" void* importedMalloc __asm__("__imp__malloc");
+extern "C" void* importedCalloc __asm__("__imp__calloc");
+extern "C" void* importedRealloc __asm__("__imp__realloc");
 extern "C" void* importedFree __asm__("__imp__free");
 long allocations = 0, releases = 0;
 decltype(&malloc) realMalloc;
+decltype(&calloc) realCalloc;
+decltype(&realloc) realRealloc;
 decltype(&free) realFree;
 
 void* __cdecl CountedMalloc(size_t size) {
     ++allocations;
     return realMalloc(size);
+}
+
+void* __cdecl CountedCalloc(size_t count, size_t size) {
+    ++allocations;
+    return realCalloc(count, size);
+}
+
+// A block moved keeps its count; one made from nothing, or given back, changes it.
+void* __cdecl CountedRealloc(void* block, size_t size) {
+    allocations += block == NULL;
+    releases += block != NULL && size == 0;
+    return realRealloc(block, size);
 }
 
 void __cdecl CountedFree(void* block) {
@@ -209,11 +217,15 @@ TEST_F(PaintTest, RepeatedPaintsKeepNoBlockOfMemory) {
     for (int i = 0; i < 100; ++i) PaintScene(window, canvas.dc);
     allocations = releases = 0;
     realMalloc = Redirect(importedMalloc, &CountedMalloc);
+    realCalloc = Redirect(importedCalloc, &CountedCalloc);
+    realRealloc = Redirect(importedRealloc, &CountedRealloc);
     realFree = Redirect(importedFree, &CountedFree);
     for (int i = 0; i < kPaints; ++i) PaintScene(window, canvas.dc);
     Redirect(importedMalloc, realMalloc);
+    Redirect(importedCalloc, realCalloc);
+    Redirect(importedRealloc, realRealloc);
     Redirect(importedFree, realFree);
-    EXPECT_LT(allocations - releases, kPaints / 4)
+    EXPECT_EQ(allocations, releases)
         << allocations << " blocks allocated over " << kPaints << " paints, " << releases << " freed";
 }
 

@@ -28,8 +28,19 @@ TEST(Resources, MenuHasFileExitAndHelpAboutDocumentation) {
         std::initializer_list<std::pair<const char*, UINT>> items;
     } expected[] = {{0, "File", {{"Exit", IDM_EXIT}}},
                     {1, "Help", {{"About", IDM_ABOUT}, {"Documentation", IDM_DOCUMENTATION}}}};
+    // Every item a plain, enabled string: no column or bar break, not grey, checked,
+    // disabled, right-justified or the default.
+    const auto expectPlain = [](HMENU holder, int position) {
+        MENUITEMINFOA info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_STATE;
+        ASSERT_TRUE(GetMenuItemInfoA(holder, position, TRUE, &info));
+        EXPECT_EQ(info.fType, static_cast<UINT>(MFT_STRING)) << "item " << position;
+        EXPECT_EQ(info.fState, static_cast<UINT>(MFS_ENABLED)) << "item " << position;
+    };
     for (const auto& pop : expected) {
         char text[64];
+        expectPlain(menu, pop.bar);
         GetMenuStringA(menu, pop.bar, text, sizeof text, MF_BYPOSITION);
         EXPECT_STREQ(text, pop.title);
         HMENU popup = GetSubMenu(menu, pop.bar);
@@ -40,7 +51,7 @@ TEST(Resources, MenuHasFileExitAndHelpAboutDocumentation) {
             GetMenuStringA(popup, position, text, sizeof text, MF_BYPOSITION);
             EXPECT_STREQ(text, item.first);
             EXPECT_EQ(GetMenuItemID(popup, position), item.second);
-            EXPECT_EQ(GetMenuState(popup, position, MF_BYPOSITION) & (MF_SEPARATOR | MF_GRAYED | MF_CHECKED), 0u);
+            expectPlain(popup, position);
             ++position;
         }
     }

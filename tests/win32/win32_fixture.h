@@ -70,4 +70,16 @@ private:
     HGDIOBJ previous_ = NULL;
 };
 
+// Points this program's import of a function at a replacement, for a test that
+// watches what the program asks of the system; returns the function it pointed at.
+template <typename Function>
+Function Redirect(void*& import, Function replacement) {
+    DWORD protection;
+    VirtualProtect(&import, sizeof import, PAGE_READWRITE, &protection);
+    const Function previous = reinterpret_cast<Function>(import);
+    import = reinterpret_cast<void*>(replacement);
+    VirtualProtect(&import, sizeof import, protection, &protection);
+    return previous;
+}
+
 #endif

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "res/resource.h"
 #include "sim/state.h"
@@ -54,6 +55,33 @@ protected:
     }
     HWND hwnd = NULL;
 };
+
+// The box the program asks for, read from its call: Wine draws some styles (MB_RIGHT
+// among them) as it draws a plain box, so a picture of the box would not show them.
+extern "C" void* importedMessageBoxA __asm__("__imp__MessageBoxA@16");
+struct AskedBox {
+    HWND owner;
+    std::string text, caption;
+    UINT type;
+};
+std::vector<AskedBox> askedBoxes;
+
+int WINAPI RecordedMessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    askedBoxes.push_back({owner, text, caption, type});
+    return IDOK;
+}
+
+TEST_F(WindowProcTest, AboutAsksForAPlainBoxOwnedByTheWindow) {
+    askedBoxes.clear();
+    const auto realMessageBoxA = Redirect(importedMessageBoxA, &RecordedMessageBoxA);
+    EXPECT_EQ(Send(WM_COMMAND, IDM_ABOUT), 0);
+    Redirect(importedMessageBoxA, realMessageBoxA);
+    ASSERT_EQ(askedBoxes.size(), 1u);
+    EXPECT_EQ(askedBoxes[0].owner, hwnd);
+    EXPECT_EQ(askedBoxes[0].text, kAboutText);
+    EXPECT_EQ(askedBoxes[0].caption, "About");
+    EXPECT_EQ(askedBoxes[0].type, static_cast<UINT>(MB_OK)) << "an OK button alone: no icon, no other style";
+}
 
 TEST_F(WindowProcTest, ArrowKeysPanAndOtherKeysDoNothing) {
     EXPECT_EQ(Send(WM_KEYDOWN, VK_LEFT), 0);
