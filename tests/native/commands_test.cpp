@@ -1,5 +1,7 @@
 #include <climits>
 #include <cmath>
+#include <iomanip>
+#include <ostream>
 #include <string>
 
 #include "sim/commands.h"
@@ -92,6 +94,8 @@ struct PanCase {
     int dx, dy;
 };
 
+void PrintTo(const PanCase& c, std::ostream* os) { *os << "{key " << c.key << ", dx " << c.dx << ", dy " << c.dy << "}"; }
+
 class Pan : public ::testing::TestWithParam<PanCase> {
 protected:
     void SetUp() override { FreshSimulation(); }
@@ -115,6 +119,8 @@ struct AltitudeCheck {
     double apogee, perigee;
     const char* refusal;  // nullptr: the orbit can be flown
 };
+
+void PrintTo(const AltitudeCheck& c, std::ostream* os) { *os << "{apogee " << std::setprecision(17) << c.apogee << ", perigee " << c.perigee << ", refusal " << (c.refusal ? c.refusal : "none") << "}"; }
 
 class Validation : public ::testing::TestWithParam<AltitudeCheck> {};
 

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <iomanip>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,8 @@ struct GuardCase {
     long mostSteps;
     Ending ending;
 };
+
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name << " {e " << std::setprecision(17) << c.e << ", M " << c.M << ", at most " << c.mostSteps << " steps}"; }
 
 class KeplerGuard : public ::testing::TestWithParam<GuardCase> {};
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "win/launch.h"
@@ -19,6 +20,8 @@ struct LaunchCase {
     double apogee, perigee;  // stored whatever the outcome
     const char* message;     // nullptr: the animation starts
 };
+
+void PrintTo(const LaunchCase& c, std::ostream* os) { *os << "{apogee \"" << c.apogeeText << "\", perigee \"" << c.perigeeText << "\", message " << (c.message ? c.message : "none") << "}"; }
 
 class Launch : public StandInTest, public ::testing::WithParamInterface<LaunchCase> {};
 

@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iomanip>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -16,6 +18,8 @@ struct NumberCase {
     std::string text;
     double value;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << "{text \"" << c.text << "\", value " << std::setprecision(17) << c.value << "}"; }
 
 class NumberRule : public ::testing::TestWithParam<NumberCase> {};
 

@@ -2,6 +2,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <iomanip>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,8 @@ struct TickCase {
     double apogee, perigee, step;
     std::vector<Tick> ticks;  // the first ticks after launch, in order
 };
+
+void PrintTo(const TickCase& c, std::ostream* os) { *os << c.name << " {apogee " << std::setprecision(17) << c.apogee << ", perigee " << c.perigee << ", step " << c.step << ", " << c.ticks.size() << " ticks}"; }
 
 class FirstTicks : public ::testing::TestWithParam<TickCase> {
 protected:
@@ -154,6 +158,8 @@ struct Orbit {
     double apogee, perigee;
 };
 
+void PrintTo(const Orbit& c, std::ostream* os) { *os << "{apogee " << std::setprecision(17) << c.apogee << ", perigee " << c.perigee << "}"; }
+
 class VisViva : public ::testing::TestWithParam<Orbit> {
 protected:
     void SetUp() override { FreshSimulation(); }
@@ -197,6 +203,8 @@ struct FormatCase {
     const char* text;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << "{format \"" << c.format << "\", value " << std::setprecision(17) << c.value << ", text \"" << c.text << "\"}"; }
+
 class ReadoutText : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(ReadoutText, IsFixedPointOrTheSafeForm) {
@@ -223,6 +231,8 @@ struct PositionCase {
     int current;
     int position;
 };
+
+void PrintTo(const PositionCase& c, std::ostream* os) { *os << "{value " << std::setprecision(17) << c.value << ", current " << c.current << ", position " << c.position << "}"; }
 
 class CanvasPosition : public ::testing::TestWithParam<PositionCase> {};
 

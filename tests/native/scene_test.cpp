@@ -1,4 +1,5 @@
 #include <climits>
+#include <ostream>
 
 #include "render/scene.h"
 #include "sim/commands.h"
@@ -10,6 +11,8 @@ struct SideCase {
     int zooms;  // positive: zoom in, negative: zoom out
     int side;
 };
+
+void PrintTo(const SideCase& c, std::ostream* os) { *os << "{zooms " << c.zooms << ", side " << c.side << "}"; }
 
 class EarthDisc : public ::testing::TestWithParam<SideCase> {
 protected:

@@ -9,6 +9,8 @@ struct PlacementCase {
     int earthX, earthY, satelliteX, satelliteY;
 };
 
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << "{screen " << c.width << "x" << c.height << ", earth " << c.earthX << "," << c.earthY << ", satellite " << c.satelliteX << "," << c.satelliteY << "}"; }
+
 class StartupPlacement : public ::testing::TestWithParam<PlacementCase> {};
 
 TEST_P(StartupPlacement, PutsEarthCentredAndDotBesideIt) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -219,6 +220,8 @@ struct DllSearchCase {
     SetDefaultDllDirectoriesCall setDefaultDllDirectories;
     int fallbackCalls;  // SetDllDirectoryA("") expected this often
 };
+
+void PrintTo(const DllSearchCase& c, std::ostream* os) { *os << c.name; }
 
 class DllSearch : public ::testing::TestWithParam<DllSearchCase> {};
 

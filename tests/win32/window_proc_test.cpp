@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,8 @@ struct ButtonCase {
     double timeStep, earthScale;  // after the click
 };
 
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name; }
+
 class Button : public WindowProcTest, public ::testing::WithParamInterface<ButtonCase> {};
 
 // The user types in a box, clicks a button, then presses an arrow key: the key
@@ -212,6 +215,8 @@ struct CloseCase {
     UINT msg;
     WPARAM wParam;
 };
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
 class Closing : public WindowProcTest, public ::testing::WithParamInterface<CloseCase> {};
 
