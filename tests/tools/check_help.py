@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Every executable in tools/ and bench/run-under-wine answers -h and --help
+"""Every executable in tools/ and bench/ answers -h and --help
 with its usage and exit 0, and refuses an unknown option or a wrong argument
 with exit 2 and two lines: one naming it, beginning with the tool's name, and
 "Try 'TOOL --help'"; one missing its WINEPREFIX or DISPLAY says in one line
@@ -35,6 +35,8 @@ WRONG_ARGUMENTS = {
     "tools/buildinfo.py": [["commit-only"], ["a", "2.0.0", "BUILDINFO"], ["0" * 40, "two", "BUILDINFO"]],
     "tools/wine-run": [[]],
     "tools/wine-isolated": [["only-a-template"]],
+    "bench/tool-cost": [[]],
+    "bench/run-to-window": [["twice"], ["3", "4"]],
     "tools/make_art.py": [["one", "two"]],
     "tools/delay_imports.py": [["nm-only"]],
     "tools/release_zip.py": [["out.zip", "not-a-time", "file"]],
@@ -44,7 +46,9 @@ WRONG_ARGUMENTS = {
 def executables(root):
     tools = sorted(os.path.join("tools", name) for name in os.listdir(os.path.join(root, "tools"))
                    if os.access(os.path.join(root, "tools", name), os.X_OK))
-    return tools + ["bench/run-under-wine"]
+    bench = sorted(os.path.join("bench", name) for name in os.listdir(os.path.join(root, "bench"))
+                   if os.access(os.path.join(root, "bench", name), os.X_OK))
+    return tools + bench
 
 
 class Help(unittest.TestCase):
