@@ -43,7 +43,7 @@ def google_tests(command, build):
     if program is None or not os.path.isfile(program):
         return None
     done = subprocess.run([*command, "--gtest_list_tests"], cwd=build, stdout=subprocess.PIPE,
-                          stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, text=True, timeout=300,
+                          stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, text=True, errors="replace", timeout=300,
                           env={name: value for name, value in os.environ.items() if name != "GTEST_FILTER"})
     cases, suite = [], None
     for line in done.stdout.splitlines():

@@ -21,7 +21,11 @@ struct LaunchCase {
     const char* message;     // nullptr: the animation starts
 };
 
-void PrintTo(const LaunchCase& c, std::ostream* os) { *os << "{apogee \"" << c.apogeeText << "\", perigee \"" << c.perigeeText << "\", message " << (c.message ? c.message : "none") << "}"; }
+void PrintTo(const LaunchCase& c, std::ostream* os) {
+    *os << "{apogee " << ::testing::PrintToString(std::string(c.apogeeText)) << ", perigee "
+        << ::testing::PrintToString(std::string(c.perigeeText)) << ", message " << (c.message ? c.message : "none")
+        << "}";
+}
 
 class Launch : public StandInTest, public ::testing::WithParamInterface<LaunchCase> {};
 

@@ -19,7 +19,10 @@ struct NumberCase {
     double value;
 };
 
-void PrintTo(const NumberCase& c, std::ostream* os) { *os << "{text \"" << c.text << "\", value " << std::setprecision(17) << c.value << "}"; }
+// The text escaped as GoogleTest escapes a string: it holds bytes that are no text.
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << "{text " << ::testing::PrintToString(c.text) << ", value " << std::setprecision(17) << c.value << "}";
+}
 
 class NumberRule : public ::testing::TestWithParam<NumberCase> {};
 

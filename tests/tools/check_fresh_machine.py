@@ -17,6 +17,8 @@ import tempfile
 import time
 import unittest
 
+from needs_root import needs_root
+
 SOURCE = None
 PROGRAMS = ("/bin/bash", "/usr/bin/env", "/bin/sleep")
 
@@ -46,7 +48,7 @@ def mounts_under(folder):
         return [line.split()[1] for line in mounts if line.split()[1].startswith(folder + "/")]
 
 
-@unittest.skipUnless(os.geteuid() == 0, "mounting needs root")
+@needs_root("to mount")
 class Cleanup(unittest.TestCase):
     def run_in_root(self, scratch, command, signal_number=None, times=1, options=(), environment=None):
         """tools/fresh-machine on the small root; its exit code, once it has ended (by the signal, if given,

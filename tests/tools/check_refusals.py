@@ -19,6 +19,7 @@ import tempfile
 import time
 import unittest
 
+from needs_root import needs_root
 from processes import processes_with
 from scratch_tree import contents, copy_tracked
 from stand_ins import PROGRAMS, write_program
@@ -134,7 +135,7 @@ class WineIsolated(unittest.TestCase):
             with open(os.path.join(scratch, "template", "drive_c", "windows", "win.ini")) as template:
                 self.assertEqual(template.read(), "[windows]\n", "a session's write reached the template")
 
-    @unittest.skipUnless(os.geteuid() == 0, "needs root, to run it as another user")
+    @needs_root("to run it as another user")
     def test_another_user_has_a_session_of_its_own_too(self):
         """A user but root mounts the overlay in a user namespace of its own, over a template it owns,
         and removes all of the session, the overlay's unreadable work folder included."""
@@ -208,6 +209,7 @@ class WineIsolated(unittest.TestCase):
                 self.assertEqual(contents(scratch), before, "the session's folder is left")
 
 
+@needs_root("to run the tools as another user")
 class UnwritableBuild(unittest.TestCase):
     """A build folder another user made (an earlier run with sudo, say): every
     tool that writes there stops with one line naming it, and changes nothing."""
