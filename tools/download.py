@@ -19,6 +19,8 @@ PROGRAM, GUIDE, SIGNATURE = "Brennik.exe", "BrennikDocumentationV2.txt", "Brenni
 # A release holds a program of some 330 KB and its guide; nothing in it comes near these.
 MEMBER_LIMIT = 16 * 1024 * 1024
 ZIP_LIMIT = MEMBER_LIMIT
+# Everything read of a download together: the zip, and its few small files beside it.
+TOTAL_LIMIT = 2 * ZIP_LIMIT
 SIGNATURE_LIMIT = 256 * 1024
 TEXT_LIMIT = 64 * 1024
 FIELDS = ("Source", "Version", "Commit", "Debian", "Signed", "Packages")
@@ -50,33 +52,67 @@ def pefile_module():
     return pefile
 
 
-def read_file(path, what, limit, follow=False):
-    """A regular file's bytes, read with a bound; a FIFO, a device, a folder or
-    (unless it was named by the user, follow) a symbolic link is refused unread."""
-    flags = os.O_RDONLY | os.O_NONBLOCK | os.O_NOCTTY | (0 if follow else os.O_NOFOLLOW)
-    try:
-        descriptor = os.open(path, flags)
-    except FileNotFoundError:
-        raise Uncheckable(f"no such file: {shown(path)}") from None
-    except OSError as failure:
-        if not follow and os.path.islink(path):
-            raise Uncheckable(f"{what} is a symbolic link, not a file of the download ({shown(path)})") from None
-        raise Uncheckable(f"cannot read {what}: {failure.strerror} ({shown(path)})") from None
-    facts = os.fstat(descriptor)
-    if not stat.S_ISREG(facts.st_mode):
-        os.close(descriptor)
-        kind = "a folder, not a file" if stat.S_ISDIR(facts.st_mode) else "not a regular file"
-        raise Uncheckable(f"{what} is {kind} ({shown(path)})")
-    with os.fdopen(descriptor, "rb") as data:
-        if facts.st_size > limit:
-            raise Uncheckable(f"{what} is larger than a release's ({limit} bytes at most)")
+class Reading:
+    """What the check has read of the download: each regular file once, however many
+    names it is linked under, and all of them together within TOTAL_LIMIT bytes, so
+    that no list of names can make the check hold more than a release's few files."""
+
+    def __init__(self):
+        self.files, self.sums, self.total = {}, {}, 0
+
+    def read(self, path, what, limit, follow=False):
+        """A regular file's bytes, read with a bound; a FIFO, a device, a folder or
+        (unless it was named by the user, follow) a symbolic link is refused unread."""
+        flags = os.O_RDONLY | os.O_NONBLOCK | os.O_NOCTTY | (0 if follow else os.O_NOFOLLOW)
         try:
-            content = data.read(limit + 1)
+            descriptor = os.open(path, flags)
+        except FileNotFoundError:
+            raise Uncheckable(f"no such file: {shown(path)}") from None
+        except OSError as failure:
+            if not follow and os.path.islink(path):
+                raise Uncheckable(f"{what} is a symbolic link, not a file of the download ({shown(path)})") from None
+            raise Uncheckable(f"cannot read {what}: {failure.strerror} ({shown(path)})") from None
+        facts = os.fstat(descriptor)
+        if not stat.S_ISREG(facts.st_mode):
+            os.close(descriptor)
+            kind = "a folder, not a file" if stat.S_ISDIR(facts.st_mode) else "not a regular file"
+            raise Uncheckable(f"{what} is {kind} ({shown(path)})")
+        identity = (facts.st_dev, facts.st_ino)
+        with os.fdopen(descriptor, "rb") as data:
+            if identity in self.files:
+                content = self.files[identity]
+            else:
+                content = self._read_new(data, facts.st_size, what, limit, path)
+                self.files[identity] = content
+        if len(content) > limit:
+            raise Uncheckable(f"{what} is larger than a release's ({limit} bytes at most)")
+        return content
+
+    def _read_new(self, data, size, what, limit, path):
+        left = TOTAL_LIMIT - self.total
+        if size > limit:
+            raise Uncheckable(f"{what} is larger than a release's ({limit} bytes at most)")
+        if size > left:
+            raise Uncheckable(f"the download's files together are larger than a release's ({TOTAL_LIMIT} bytes "
+                              f"at most)")
+        try:
+            content = data.read(min(limit, left) + 1)
         except OSError as failure:
             raise Uncheckable(f"cannot read {what}: {failure.strerror} ({shown(path)})") from None
-    if len(content) > limit:
-        raise Uncheckable(f"{what} is larger than a release's ({limit} bytes at most)")
-    return content
+        if len(content) > limit:
+            raise Uncheckable(f"{what} is larger than a release's ({limit} bytes at most)")
+        if len(content) > left:
+            raise Uncheckable(f"the download's files together are larger than a release's ({TOTAL_LIMIT} bytes "
+                              f"at most)")
+        self.total += len(content)
+        return content
+
+    def sum_of(self, content):
+        """content's SHA-256, once for each file however often it is asked for."""
+        key = id(content)
+        if key not in self.sums:
+            self.sums[key] = hashlib.sha256(content).hexdigest()
+        return self.sums[key]
 
 
 def text_lines(content, what, carriage_returns=False):
@@ -245,7 +281,8 @@ class Download:
 
     def __init__(self, zip_path, buildinfo_path=None):
         self.name, self.folder = os.path.basename(zip_path), os.path.dirname(os.path.abspath(zip_path))
-        self.zip = read_file(zip_path, shown(self.name), ZIP_LIMIT, follow=True)
+        self.reading = Reading()
+        self.zip = self.reading.read(zip_path, shown(self.name), ZIP_LIMIT, follow=True)
         self.buildinfo_elsewhere = buildinfo_path is not None
         self.buildinfo_path = buildinfo_path or os.path.join(self.folder, "BUILDINFO")
         self._beside = {}
@@ -254,13 +291,14 @@ class Download:
         """A file beside the zip, or None when there is none."""
         if name not in self._beside:
             path = os.path.join(self.folder, name)
-            self._beside[name] = read_file(path, shown(name), limit) if os.path.lexists(path) else None
+            self._beside[name] = self.reading.read(path, shown(name), limit) if os.path.lexists(path) else None
         return self._beside[name]
 
     def buildinfo(self):
         if self.buildinfo_elsewhere:
             if "BUILDINFO" not in self._beside:
-                self._beside["BUILDINFO"] = read_file(self.buildinfo_path, "BUILDINFO", TEXT_LIMIT, follow=True)
+                self._beside["BUILDINFO"] = self.reading.read(self.buildinfo_path, "BUILDINFO", TEXT_LIMIT,
+                                                              follow=True)
             return self._beside["BUILDINFO"]
         content = self.beside("BUILDINFO", TEXT_LIMIT)
         if content is None:
@@ -275,7 +313,7 @@ class Download:
             return None
         listed = listed_sums(content)
         if self.buildinfo_elsewhere and "BUILDINFO" in listed and \
-                hashlib.sha256(self.buildinfo()).hexdigest() != listed["BUILDINFO"]:
+                self.reading.sum_of(self.buildinfo()) != listed["BUILDINFO"]:
             raise Uncheckable(f"the BUILDINFO given ({shown(self.buildinfo_path)}) is not the one the SHA256SUMS "
                               f"beside the zip lists")
         wrong = []
@@ -283,7 +321,7 @@ class Download:
             data = self.zip if name == self.name else self.buildinfo() if name == "BUILDINFO" else self.beside(name)
             if data is None:
                 wrong.append(f"  SHA256SUMS lists {shown(name)}, which is not beside it")
-            elif hashlib.sha256(data).hexdigest() != expected:
+            elif self.reading.sum_of(data) != expected:
                 wrong.append(f"  the sum of {shown(name)} is not the one SHA256SUMS lists")
         if wrong:
             raise NotTheRelease("its files do not match SHA256SUMS:\n" + "\n".join(wrong))

@@ -9,6 +9,7 @@ byte of the download's control characters may reach its output.
 """
 import hashlib
 import os
+import resource
 import struct
 import subprocess
 import sys
@@ -117,6 +118,31 @@ def sparse_zip(folder):
         out.truncate(1 << 30)
 
 
+def sparse_file(path, size):
+    """A file of size zero bytes that takes no disk."""
+    with open(path, "wb") as out:
+        out.truncate(size)
+
+
+def large_files_listed(folder):
+    """SHA256SUMS listing three files of 15 MiB each beside the zip: each within a release's bound,
+    together beyond what a release's files hold."""
+    for number in range(3):
+        sparse_file(os.path.join(folder, f"part{number}.bin"), 15 * 1024 * 1024)
+    sums(lambda f: sums_of(f, ZIP, "BUILDINFO") + "".join(f"{'0' * 64}  part{number}.bin\n" for number in range(3)))(
+        folder)
+
+
+def one_file_under_many_names(folder):
+    """SHA256SUMS listing 150 hard links to one file of 16 MiB, each with a wrong sum: the sender's disk
+    holds 16 MiB, and a check that kept each name's bytes would hold 2.4 GB."""
+    sparse_file(os.path.join(folder, "big.bin"), 16 * 1024 * 1024)
+    for number in range(150):
+        os.link(os.path.join(folder, "big.bin"), os.path.join(folder, f"link{number}.bin"))
+    sums(lambda f: sums_of(f, ZIP, "BUILDINFO") + "".join(f"{'0' * 64}  link{number}.bin\n"
+                                                        for number in range(150)))(folder)
+
+
 def folder_as_zip(folder):
     os.remove(os.path.join(folder, ZIP))
     os.mkdir(os.path.join(folder, ZIP))
@@ -191,6 +217,8 @@ def cases():
         ("an escape in a name SHA256SUMS lists", buildinfo(), members(),
          sums(lambda f: sums_of(f, ZIP) + "0" * 64 + "  " + ESCAPE + "\n"), "\\x1b"),
         ("a file that is no zip", buildinfo(), b"PK but not a zip at all", None, "no zip"),
+        ("files beside it larger together than a release's", buildinfo(), members(), large_files_listed,
+         "together are larger than a release's"),
         ("a zip larger than a release could be", buildinfo(), None, sparse_zip, "larger than"),
         ("no zip at all", buildinfo(), members(), no_zip, "no such file"),
         ("a folder given as the zip", buildinfo(), members(), folder_as_zip, "is a folder"),
@@ -221,9 +249,11 @@ def write_download(folder, info, archive, more):
         more(folder)
 
 
-def check_release(folder, *options):
+def check_release(folder, *options, memory=None):
+    """The check's result and all it said; with memory, it may take no more than that many bytes."""
+    limited = memory and (lambda: resource.setrlimit(resource.RLIMIT_AS, (memory, memory)))
     done = subprocess.run([os.path.join(CLONE, "tools", "check-release"), *options, ZIP], cwd=folder,
-                          capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+                          capture_output=True, stdin=subprocess.DEVNULL, timeout=60, preexec_fn=limited or None)
     return done, (done.stdout + done.stderr).decode("utf-8", "replace")
 
 
@@ -295,6 +325,15 @@ class BadInput(unittest.TestCase):
                 self.assertEqual(done.returncode, 1, said)
                 self.assertIn("Brennik.exe is not a Windows program", said)
         self.assertFalse(os.path.exists(remote_marker), "the fork's own tools ran")
+
+    def test_one_file_linked_under_many_names_is_read_once(self):
+        """Within 512 MiB, the check reads the one file once and says which sums are wrong."""
+        with tempfile.TemporaryDirectory() as folder:
+            write_download(folder, buildinfo(), members(), one_file_under_many_names)
+            done, said = check_release(folder, memory=512 * 1024 * 1024)
+            self.assertEqual(done.returncode, 1, said)
+            self.assertIn("its files do not match SHA256SUMS", said)
+            self.assertEqual(said.count("is not the one SHA256SUMS lists"), 150, said[:400])
 
     def test_sums_as_sha256sum_reads_them(self):
         """The ./NAME and the BSD forms are taken (the check goes on to the zip), and a BUILDINFO
