@@ -22,7 +22,7 @@ import unittest
 from needs_root import needs_root
 from processes import processes_with
 from scratch_tree import contents, copy_tracked
-from stand_ins import PROGRAMS, write_program
+from stand_ins import PROGRAMS, prepared_mark, write_program
 from check_tool_runs import session_mounts
 
 SOURCE = None
@@ -42,7 +42,7 @@ class WineIsolated(unittest.TestCase):
 
     def scratch(self, scratch):
         template = os.path.join(scratch, "template")
-        for name, text in (("system.reg", "WINE REGISTRY Version 2\n"), (".prepared-by-brennik", ""),
+        for name, text in (("system.reg", "WINE REGISTRY Version 2\n"), (prepared_mark(SOURCE), ""),
                            ("drive_c/windows/win.ini", "[windows]\n")):
             write(os.path.join(template, name), text)
         write(os.path.join(scratch, "template.lock"), "")  # beside every template it prepares
@@ -177,7 +177,7 @@ class WineIsolated(unittest.TestCase):
                                    os.path.join(scratch, "fresh")], cwd=scratch, env=environment,
                                   stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
             self.assertNotEqual(done.returncode, 0, done.stdout + done.stderr)
-            self.assertFalse(os.path.exists(os.path.join(scratch, "fresh", ".prepared-by-brennik")),
+            self.assertFalse(os.path.exists(os.path.join(scratch, "fresh", prepared_mark(SOURCE))),
                              "a failed preparation left its template marked as prepared")
 
     def test_each_signal_ends_the_command_and_removes_the_session(self):

@@ -5,6 +5,7 @@ name, its folder and its arguments into the log BRENNIK_STAND_IN_LOG names; ctes
 exit 8, when its arguments hold the text BRENNIK_STAND_IN_FAIL names.
 """
 import os
+import re
 
 from scratch_tree import copy_tracked
 
@@ -21,6 +22,14 @@ PROGRAMS = {
     "cmake": "mkdir -p build/native build/win32 build/fuzz\n",
     "ctest": 'case "$*" in *"${BRENNIK_STAND_IN_FAIL:-never}"*) exit 8 ;; esac\n',
 }
+
+
+def prepared_mark(source):
+    """The name of the mark tools/wine-session writes last into a template it prepared."""
+    with open(os.path.join(source, "tools", "wine-session")) as session:
+        return re.search(r"^prepared_mark=(\S+)$", session.read(), re.MULTILINE).group(1)
+
+
 # The tools a tool under test calls, standing in its scratch copy of the checkout.
 TOOLS = {"tools/setup": "exit 0\n", "tools/build": "mkdir -p build/native build/win32 build/fuzz\n"}
 
