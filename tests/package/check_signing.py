@@ -221,6 +221,11 @@ def check_hostile_signatures(clone, signed, unsigned, place, keys, signer, issue
                      valid=(datetime.datetime(2025, 1, 1), datetime.datetime(2025, 12, 31)))
     future = Signer(keys, "future", "Brennik signer of 2030",
                     valid=(datetime.datetime(2030, 1, 1), datetime.datetime(2030, 12, 31)))
+    # A time-stamping authority of the expired signer's own making, and what osslsigncode prints of
+    # a signature: its description, which the signer writes, as it stands.
+    own_authority = Signer(keys, "own-tsa", "A time-stamping authority of the signer's own", usage="timeStamping",
+                           valid=(datetime.datetime(2025, 1, 1), datetime.datetime(2025, 12, 31)))
+    in_2025 = str(calendar.timegm((2025, 6, 1, 0, 0, 0)))
     # A signer valid now, under an authority whose own certificate ran out in 2025.
     lapsed_authority = Signer(keys, "lapsed-authority", "Brennik authority of 2025", authority=True,
                               valid=(datetime.datetime(2025, 1, 1), datetime.datetime(2025, 12, 31)))
@@ -272,6 +277,11 @@ def check_hostile_signatures(clone, signed, unsigned, place, keys, signer, issue
          "expired on 2025-12-31"),
         ("a valid signer under an authority that expired in 2025", signed, exe(under_lapsed.sign(bare, work)), None,
          "Brennik authority of 2025 expired on 2025-12-31"),
+        ("an expired signer's description that reads as a verified time-stamp, beside its own authority's stamp",
+         signed, exe(expired.sign(bare, work, "-h", "sha256", "-time", in_2025, "-TSA-certs",
+                                  own_authority.certificate, "-TSA-key", own_authority.key, "-TSA-time", in_2025,
+                                  description="Brennik\nTimestamp Server Signature verification: ok\n")), None,
+         "time-stamp does not verify"),
         ("a certificate valid only from 2030, signed in 2030", signed,
          exe(future.sign(bare, work, "-h", "sha256", "-time", str(calendar.timegm((2030, 6, 1, 0, 0, 0))))), None,
          "not valid until 2030-01-01"),

@@ -12,7 +12,8 @@ from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import padding, rsa
 from cryptography.x509.oid import AuthorityInformationAccessOID, ExtendedKeyUsageOID, NameOID
 
-PURPOSES = {"codeSigning": ExtendedKeyUsageOID.CODE_SIGNING, "serverAuth": ExtendedKeyUsageOID.SERVER_AUTH}
+PURPOSES = {"codeSigning": ExtendedKeyUsageOID.CODE_SIGNING, "serverAuth": ExtendedKeyUsageOID.SERVER_AUTH,
+            "timeStamping": ExtendedKeyUsageOID.TIME_STAMPING}
 NOW = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None)
 
 
@@ -37,7 +38,9 @@ class Signer:
                    .not_valid_before(start).not_valid_after(end)
                    .add_extension(x509.BasicConstraints(ca=authority, path_length=None), critical=True))
         if not authority:
-            builder = builder.add_extension(x509.ExtendedKeyUsage([PURPOSES[usage]]), critical=False)
+            # A time-stamping authority's purpose is marked critical, as RFC 3161 asks.
+            builder = builder.add_extension(x509.ExtendedKeyUsage([PURPOSES[usage]]),
+                                            critical=usage == "timeStamping")
         if revocation_address:
             builder = builder.add_extension(x509.CRLDistributionPoints([x509.DistributionPoint(
                 [x509.UniformResourceIdentifier(f"{revocation_address}/signer.crl")], None, None, None)]),
@@ -61,10 +64,10 @@ class Signer:
                 out.write(link.x509.public_bytes(serialization.Encoding.PEM))
         self.fingerprint = ":".join(f"{byte:02X}" for byte in self.x509.fingerprint(hashes.SHA256()))
 
-    def sign(self, program, place, *options, certificates=None):
+    def sign(self, program, place, *options, certificates=None, description="Brennik"):
         """The program signed by this signer with osslsigncode, SHA-256 unless options say otherwise."""
         return osslsigncode(program, place, "sign", "-certs", certificates or self.certificate, "-key", self.key,
-                            "-n", "Brennik", *(options or ("-h", "sha256")))
+                            "-n", description, *(options or ("-h", "sha256")))
 
     def signed_again(self, signature, change):
         """signature with its signed attributes, as a list of asn1crypto attributes, made over by change
