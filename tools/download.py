@@ -14,7 +14,9 @@ import zipfile
 
 from authenticode import Malformed, certificate_table, program_digest
 
-CODENAMES = {"12": "bookworm", "13": "trixie"}
+# The Debian releases Brennik builds on, by version: those tools/debian-releases lists.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "debian-releases")) as listed:
+    CODENAMES = dict(line.split() for line in listed if line.strip() and not line.startswith("#"))
 PROGRAM, GUIDE, SIGNATURE = "Brennik.exe", "BrennikDocumentationV2.txt", "Brennik.exe.sig"
 # A release holds a program of some 330 KB and its guide; nothing in it comes near these.
 MEMBER_LIMIT = 16 * 1024 * 1024
