@@ -135,23 +135,29 @@ class WineIsolated(unittest.TestCase):
             with open(os.path.join(scratch, "template", "drive_c", "windows", "win.ini")) as template:
                 self.assertEqual(template.read(), "[windows]\n", "a session's write reached the template")
 
+    AS_ANOTHER_USER = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"]
+
     @needs_root("to run it as another user")
     def test_another_user_has_a_session_of_its_own_too(self):
         """A user but root mounts the overlay in a user namespace of its own, over a template it owns,
-        and removes all of the session, the overlay's unreadable work folder included."""
+        and removes all of the session, the overlay's unreadable work folder included. Where this
+        system gives such a user no user namespace (in a chroot, as tools/fresh-machine's root is), the
+        session is a copy, said in one line."""
+        namespaces = subprocess.run([*self.AS_ANOTHER_USER, "unshare", "--map-root-user", "--mount", "true"],
+                                    stdin=subprocess.DEVNULL, capture_output=True).returncode == 0
         with tempfile.TemporaryDirectory() as scratch:
             environment = self.scratch(scratch)
             subprocess.run(["chown", "-R", "65534:65534", scratch], check=True)
             os.chmod(scratch, 0o755)
             before = contents(scratch)
-            done = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                                   os.path.join(SOURCE, "tools", "wine-isolated"), "template", "projects", "sh", "-c",
-                                   'printf "INJECTED\\n" >>"$WINEPREFIX/drive_c/windows/win.ini" && '
-                                   'cat "$WINEPREFIX/drive_c/windows/win.ini"'],
+            done = subprocess.run([*self.AS_ANOTHER_USER, os.path.join(SOURCE, "tools", "wine-isolated"), "template",
+                                   "projects", "sh", "-c", 'printf "INJECTED\\n" >>"$WINEPREFIX/drive_c/windows/win.ini" '
+                                   '&& cat "$WINEPREFIX/drive_c/windows/win.ini"'],
                                   cwd=scratch, env=dict(environment, HOME=scratch), stdin=subprocess.DEVNULL,
                                   capture_output=True, text=True, timeout=60)
             self.assertEqual((done.returncode, done.stdout), (0, "[windows]\nINJECTED\n"), done.stderr)
-            self.assertNotIn("copying the template instead", done.stderr, "the overlay was refused")
+            copied = ["tools/wine-isolated: no overlay for the Wine session here; copying the template instead"]
+            self.assertEqual(done.stderr.splitlines(), [] if namespaces else copied)
             self.assertEqual(contents(scratch), before, "the template, or something else, changed or is left")
 
     def test_start_session_refuses_what_is_not_its_own(self):
