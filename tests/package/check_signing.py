@@ -277,11 +277,6 @@ def check_hostile_signatures(clone, signed, unsigned, place, keys, signer, issue
          "expired on 2025-12-31"),
         ("a valid signer under an authority that expired in 2025", signed, exe(under_lapsed.sign(bare, work)), None,
          "Brennik authority of 2025 expired on 2025-12-31"),
-        ("an expired signer's description that reads as a verified time-stamp, beside its own authority's stamp",
-         signed, exe(expired.sign(bare, work, "-h", "sha256", "-time", in_2025, "-TSA-certs",
-                                  own_authority.certificate, "-TSA-key", own_authority.key, "-TSA-time", in_2025,
-                                  description="Brennik\nTimestamp Server Signature verification: ok\n")), None,
-         "time-stamp does not verify"),
         ("a certificate valid only from 2030, signed in 2030", signed,
          exe(future.sign(bare, work, "-h", "sha256", "-time", str(calendar.timegm((2030, 6, 1, 0, 0, 0))))), None,
          "not valid until 2030-01-01"),
@@ -331,6 +326,18 @@ def check_hostile_signatures(clone, signed, unsigned, place, keys, signer, issue
         ("a folder entry", unsigned, lambda members: members + [(zipfile.ZipInfo("docs/"), b"")], None,
          "a folder entry"),
     ]
+    # osslsigncode stamps with an authority of its own only in versions newer than Debian 12's 2.5.
+    if "-TSA-certs" in subprocess.run(["osslsigncode", "-h"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                      text=True).stdout:
+        rows.append(("an expired signer's description that reads as a verified time-stamp, beside its own "
+                     "authority's stamp", signed,
+                     exe(expired.sign(bare, work, "-h", "sha256", "-time", in_2025, "-TSA-certs",
+                                      own_authority.certificate, "-TSA-key", own_authority.key, "-TSA-time", in_2025,
+                                      description="Brennik\nTimestamp Server Signature verification: ok\n")),
+                     None, "time-stamp does not verify"))
+    else:
+        print("not checked here: a signer's description that reads as a verified time-stamp (this osslsigncode "
+              "cannot stamp with an authority of its own; Debian 13's can)")
     code, said = check_release(clone, signed)
     check(code == 1 and "not one this repository lists" in said,
           "tools/check-release refuses the genuine signed release when its signer is not trusted")
