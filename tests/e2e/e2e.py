@@ -416,6 +416,8 @@ class HostileInput(BrennikTestCase):
         # none of the blanks the number rule skips has no digit in its mantissa: it reads as 0,
         # below the perigee.
         self.paste(app, APOGEE_BOX, b"\x01\x02\x1b5000\x7f\x08")
+        # Replacing 30,000 characters takes a slow machine a while, as the first paste did.
+        self.assertTrue(wait_for(lambda: app.state()["box1011"].startswith("\x01"), 30), "the second paste arrives")
         app.click(LAUNCH)
         held = app.state()["box1011"]
         self.assertTrue(held.startswith("\x01"), f"the box holds {held!r}")
