@@ -1,7 +1,7 @@
 """Brennik.exe under Wine in a virtual X display, used as a person would use it:
 real clicks and keys through the X server, the boxes read back through the
 window system, and the canvas checked pixel by pixel on screenshots
-(tests/e2e/desktop.py does the seeing and the driving).
+(tools/lib/desktop.py does the seeing and the driving).
 
 Needs DISPLAY and WINEPREFIX in the environment (tools/test provides both).
 """
@@ -17,6 +17,7 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "tools", "lib"))
 from desktop import (APOGEE_BOX, BLACK, BLUE, LAUNCH, PERIGEE_BOX, ROOT, SPEED_DOWN, SPEED_UP, ZOOM_IN, ZOOM_OUT,
                      IMAGE_TOOL, Probe, capture_screen, parse_state, start_brennik, wait_for, xdotool)
 

@@ -35,13 +35,14 @@ from forgery import (Signer, attribute, common_name, forged_stamp_of, osslsignco
 from working_tree import clone_working_tree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
-                                "tools"))
+                                "tools", "lib"))
 from authenticode import certificate_table  # noqa: E402
 from buildinfo import read as read_buildinfo  # noqa: E402
+from release_zip import GUIDE  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ZIP = "Brennik-2.0-win32.zip"
-GUIDE = "BrennikDocumentationV2.txt"
+
 FAILURES = []
 
 
@@ -112,7 +113,7 @@ def starts_under_wine(exe, probe, build):
     os.makedirs(sessions, exist_ok=True)
     return subprocess.run([os.path.join(ROOT, "tools", "wine-isolated"), os.path.join(build, "wineprefix"),
                            sessions, sys.executable, "-c", script, exe, probe,
-                           os.path.join(ROOT, "tests", "e2e")], stdin=subprocess.DEVNULL, timeout=300).returncode == 0
+                           os.path.join(ROOT, "tools", "lib")], stdin=subprocess.DEVNULL, timeout=300).returncode == 0
 
 
 def key_secrets(key):
@@ -445,7 +446,7 @@ def main():
         refused = subprocess.run([os.path.join(clone, "tools", "release")], cwd=clone, env=signing,
                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         check(refused.returncode == 1 and "not a release signer" in refused.stderr,
-              "tools/release refuses to sign with a certificate tools/release-signers does not list")
+              "tools/release refuses to sign with a certificate tools/lib/release-signers does not list")
         signed, unsigned = os.path.join(place, "signed"), os.path.join(place, "unsigned")
         issued_signed = os.path.join(place, "issued")
         signed_release(clone, issued_signed, environment, issued)

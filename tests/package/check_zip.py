@@ -25,7 +25,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 
 def installed_versions(names):
     """{package: version} of those dpkg says are installed, asked here in its own words, not
-    through tools/buildinfo.py, so that a fault there cannot compare nothing with nothing."""
+    through tools/lib/buildinfo.py, so that a fault there cannot compare nothing with nothing."""
     done = subprocess.run(["dpkg-query", "-W", "-f", "${binary:Package} ${Version} ${Status}\n", *names],
                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     return {line.split()[0].split(":")[0]: line.split()[1] for line in done.stdout.splitlines()

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Every executable in tools/ and bench/ answers -h and --help
+"""Every executable in tools/, tools/lib/, cmake/steps/ and bench/ answers -h and --help
 with its usage and exit 0, and refuses an unknown option or a wrong argument
 with exit 2 and two lines: one naming it, beginning with the tool's name, and
 "Try 'TOOL --help'"; one missing its WINEPREFIX or DISPLAY says in one line
@@ -21,34 +21,34 @@ SOURCE = None
 # An unknown option, after whatever a tool needs before it, for the tools that
 # take positional arguments; and wrong arguments of other kinds.
 UNKNOWN_OPTION = {
-    "tools/delay_imports.py": ["nm", "program"],
-    "tools/release_zip.py": ["out.zip", "0", "file"],
+    "cmake/steps/delay_imports.py": ["nm", "program"],
+    "tools/lib/release_zip.py": ["out.zip", "build"],
     "tools/check-release": ["some.zip"],
-    "tools/buildinfo.py": ["commit", "2.0.0", "BUILDINFO"],
-    "tools/windows_text.py": ["source", "output"],
+    "tools/lib/buildinfo.py": ["commit", "2.0.0", "BUILDINFO"],
+    "cmake/steps/windows_text.py": ["source", "output"],
 }
 WRONG_ARGUMENTS = {
     "tools/test": [["nostage"], ["e2e", "NoSuchTest"], ["--list", "core"]],
     "tools/build": [["nosuchpart"], ["native", "win32"]],
     "tools/fresh-machine": [["sid"], ["--output", "/no/such/folder"], ["tools/check-run"]],
     "tools/check-release": [["one.zip", "two.zip"], ["--bogus"]],
-    "tools/buildinfo.py": [["commit-only"], ["a", "2.0.0", "BUILDINFO"], ["0" * 40, "two", "BUILDINFO"]],
-    "tools/wine-run": [[]],
+    "tools/lib/buildinfo.py": [["commit-only"], ["a", "2.0.0", "BUILDINFO"], ["0" * 40, "two", "BUILDINFO"]],
+    "cmake/steps/wine-run": [[]],
     "tools/wine-isolated": [["only-a-template"]],
     "bench/tool-cost": [[]],
     "bench/run-to-window": [["twice"], ["3", "4"]],
-    "tools/make_art.py": [["one", "two"]],
-    "tools/delay_imports.py": [["nm-only"]],
-    "tools/release_zip.py": [["out.zip", "not-a-time", "file"]],
+    "cmake/steps/make_art.py": [["one", "two"]],
+    "cmake/steps/delay_imports.py": [["nm-only"]],
+    "tools/lib/release_zip.py": [["out.zip"]],
 }
 
 
 def executables(root):
-    tools = sorted(os.path.join("tools", name) for name in os.listdir(os.path.join(root, "tools"))
-                   if os.access(os.path.join(root, "tools", name), os.X_OK))
-    bench = sorted(os.path.join("bench", name) for name in os.listdir(os.path.join(root, "bench"))
-                   if os.access(os.path.join(root, "bench", name), os.X_OK))
-    return tools + bench
+    """The commands a person types, the library's own commands, the build's steps and the benchmarks."""
+    return sorted(os.path.join(folder, name) for folder in ("tools", "tools/lib", "cmake/steps", "bench")
+                  for name in os.listdir(os.path.join(root, folder))
+                  if os.path.isfile(os.path.join(root, folder, name)) and os.access(os.path.join(root, folder, name),
+                                                                                       os.X_OK))
 
 
 class Help(unittest.TestCase):
@@ -102,8 +102,8 @@ class Help(unittest.TestCase):
 
     def test_a_missing_or_wrong_input_is_one_line_and_exit_2(self):
         for tool, arguments, words in (
-                ("tools/windows_text.py", ["no-such-guide.txt", "out.txt"], "no-such-guide.txt"),
-                ("tools/release_zip.py", ["out.zip", "0", "no-such.exe"], "no such file: no-such.exe"),
+                ("cmake/steps/windows_text.py", ["no-such-guide.txt", "out.txt"], "no-such-guide.txt"),
+                ("tools/lib/release_zip.py", ["out.zip", "no-such-build"], "no such file: no-such-build/"),
                 ("tools/screenshot", ["--output", "no-such-folder/brennik.png"], "its folder does not exist"),
                 ("tools/screenshot", ["--check", "--output", "no-such.png"], "no picture there to check"),
                 ("tools/screenshot", ["--exe", "README.md", "--probe", "README.md", "--output", "x.png"],
@@ -116,7 +116,7 @@ class Help(unittest.TestCase):
                 self.assertTrue(lines[0].startswith(f"{tool}") and words in lines[0], lines[0])
 
     def test_a_tool_missing_its_environment_says_in_one_line_what_to_set(self):
-        for tool, arguments, variable in (("tools/wine-run", ["program.exe"], "WINEPREFIX"),
+        for tool, arguments, variable in (("cmake/steps/wine-run", ["program.exe"], "WINEPREFIX"),
                                           ("tools/check-run", [], "DISPLAY"), ("tools/run", [], "DISPLAY"),
                                           ("tools/fresh-machine", ["--display"], "DISPLAY")):
             with self.subTest(tool=tool):

@@ -168,7 +168,7 @@ class WineIsolated(unittest.TestCase):
             with self.subTest(what), tempfile.TemporaryDirectory() as scratch:
                 environment = self.scratch(scratch)
                 before = contents(scratch)
-                done = subprocess.run(["sh", "-c", '. "$0/tools/wine-session" && start_session "$@"', SOURCE,
+                done = subprocess.run(["sh", "-c", '. "$0/tools/lib/wine-session" && start_session "$@"', SOURCE,
                                        *arguments], cwd=scratch, env=environment, stdin=subprocess.DEVNULL,
                                       capture_output=True, text=True, timeout=60)
                 self.assertNotEqual(done.returncode, 0, done.stderr)
@@ -179,7 +179,7 @@ class WineIsolated(unittest.TestCase):
         with tempfile.TemporaryDirectory() as scratch:
             environment = self.scratch(scratch)
             write_program(os.path.join(scratch, "stand-ins", "wineboot"), "exit 1\n")
-            done = subprocess.run(["sh", "-ec", '. "$0/tools/wine-session" && prepare_template "$1" test', SOURCE,
+            done = subprocess.run(["sh", "-ec", '. "$0/tools/lib/wine-session" && prepare_template "$1" test', SOURCE,
                                    os.path.join(scratch, "fresh")], cwd=scratch, env=environment,
                                   stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
             self.assertNotEqual(done.returncode, 0, done.stdout + done.stderr)

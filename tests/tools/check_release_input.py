@@ -217,6 +217,8 @@ def cases():
         ("an escape in a name SHA256SUMS lists", buildinfo(), members(),
          sums(lambda f: sums_of(f, ZIP) + "0" * 64 + "  " + ESCAPE + "\n"), "\\x1b"),
         ("a file that is no zip", buildinfo(), b"PK but not a zip at all", None, "no zip"),
+        # tools/check-release README.md: what is wrong is the zip, not a BUILDINFO beside it.
+        ("a text given as the zip, nothing beside it", None, b"# Brennik\n", None, "no zip"),
         ("files beside it larger together than a release's", buildinfo(), members(), large_files_listed,
          "together are larger than a release's"),
         ("a zip larger than a release could be", buildinfo(), None, sparse_zip, "larger than"),

@@ -52,8 +52,8 @@ class Started:
         return self
 
     def probe(self, *arguments):
-        return subprocess.run(["sh", "-c", '. "$0/tools/wine-session" && join_session "$1" && shift && '
-                               'in_session "$@"', SOURCE, self.session, os.path.join(SOURCE, "tools", "wine-run"),
+        return subprocess.run(["sh", "-c", '. "$0/tools/lib/wine-session" && join_session "$1" && shift && '
+                               'in_session "$@"', SOURCE, self.session, os.path.join(SOURCE, "cmake", "steps", "wine-run"),
                                PROBE, *arguments], stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
 

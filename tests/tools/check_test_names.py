@@ -19,7 +19,7 @@ def selection(*names, gtest_filter=None):
     environment = {name: value for name, value in os.environ.items() if name != "GTEST_FILTER"}
     if gtest_filter:
         environment["GTEST_FILTER"] = gtest_filter
-    return subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "test_selection.py"), "core", BUILD, "",
+    return subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "lib", "selection.py"), "core", BUILD, "",
                            *names], env=environment, stdin=subprocess.DEVNULL, capture_output=True, text=True,
                           timeout=120)
 

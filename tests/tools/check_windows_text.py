@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""tools/windows_text.py gives the guide CR LF on every line, whatever endings
+"""cmake/steps/windows_text.py gives the guide CR LF on every line, whatever endings
 the checkout gave it: bare line feeds (Linux), CR LF (Git for Windows' default
 checkout, the README's Windows build) or a mixture, never CR CR LF.
 
@@ -27,7 +27,7 @@ class WindowsText(unittest.TestCase):
                 source, output = os.path.join(folder, "in.txt"), os.path.join(folder, "out.txt")
                 with open(source, "wb") as out:
                     out.write(text)
-                subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "windows_text.py"), source, output],
+                subprocess.run([sys.executable, os.path.join(SOURCE, "cmake", "steps", "windows_text.py"), source, output],
                                check=True)
                 with open(output, "rb") as data:
                     self.assertEqual(data.read(), shipped)

@@ -25,8 +25,8 @@ PROGRAMS = {
 
 
 def prepared_mark(source):
-    """The name of the mark tools/wine-session writes last into a template it prepared."""
-    with open(os.path.join(source, "tools", "wine-session")) as session:
+    """The name of the mark tools/lib/wine-session writes last into a template it prepared."""
+    with open(os.path.join(source, "tools", "lib", "wine-session")) as session:
         return re.search(r"^prepared_mark=(\S+)$", session.read(), re.MULTILINE).group(1)
 
 

@@ -15,15 +15,18 @@ SYMBOLS is the file that still has the program's symbols (its debug file, once
 the program is stripped); by default the program itself.
 """
 import argparse
+import os
 import subprocess
 import sys
-from arguments import ArgumentParser
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                                "tools", "lib"))
+from arguments import ArgumentParser  # noqa: E402
 
 DESCRIPTOR_SIZE = 32
 
 
 def main():
-    parser = ArgumentParser(prog="tools/delay_imports.py", description=__doc__,
+    parser = ArgumentParser(prog="cmake/steps/delay_imports.py", description=__doc__,
                             formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("nm", metavar="NM", help="the toolchain's nm, to find the delay-import descriptors")
     parser.add_argument("program", metavar="PROGRAM", help="the linked program, changed in place")
@@ -38,7 +41,7 @@ def main():
     if not addresses:
         return
     if any(b - a != DESCRIPTOR_SIZE for a, b in zip(addresses, addresses[1:])):
-        sys.exit(f"tools/delay_imports.py: {program}: the delay-import descriptors do not lie side by side")
+        sys.exit(f"cmake/steps/delay_imports.py: {program}: the delay-import descriptors do not lie side by side")
     pe = pefile.PE(program)
     directory = pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT"]
     entry = pe.OPTIONAL_HEADER.DATA_DIRECTORY[directory]

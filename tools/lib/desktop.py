@@ -3,7 +3,7 @@ clicks and keys through the X server, its boxes read back through the window
 system by the probe, and screenshots read pixel by pixel.
 
 Used by the end-to-end tests, tools/check-run and tools/screenshot. Needs
-DISPLAY and WINEPREFIX in the environment (a Wine session of tools/wine-session).
+DISPLAY and WINEPREFIX in the environment (a Wine session of tools/lib/wine-session).
 A probe that fails, or a window that does not answer, raises: a Brennik that
 has died or hung never reads as a value.
 """
@@ -14,7 +14,7 @@ import subprocess
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-WINE_RUN = os.path.join(ROOT, "tools", "wine-run")
+WINE_RUN = os.path.join(ROOT, "cmake", "steps", "wine-run")
 # ImageMagick 7 names its converter magick and warns on the old name; 6 has only convert.
 IMAGE_TOOL = "magick" if shutil.which("magick") else "convert"
 MAIN_CLASS = "myWindowClass"

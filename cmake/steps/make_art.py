@@ -6,9 +6,13 @@ with green land. The cursor: one 32x32 image, 32 bits with alpha, hot spot
 (16, 16): a thin white crosshair with a small hollow square at its centre.
 """
 import argparse
+import os
+import sys
 import struct
 from pathlib import Path
-from arguments import ArgumentParser
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                                "tools", "lib"))
+from arguments import ArgumentParser  # noqa: E402
 
 TRANSPARENT = None
 
@@ -83,7 +87,7 @@ def cursor_file():
 
 
 def main():
-    parser = ArgumentParser(prog="tools/make_art.py", description=__doc__,
+    parser = ArgumentParser(prog="cmake/steps/make_art.py", description=__doc__,
                             formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("folder", nargs="?", default=".",
                         help="where to write brennik.ico and brennik.cur (default: the current folder)")

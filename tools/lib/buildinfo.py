@@ -21,6 +21,10 @@ PACKAGES = ("gcc-mingw-w64-i686-posix", "g++-mingw-w64-i686-posix", "gcc-mingw-w
             "gcc-mingw-w64-base", "binutils-mingw-w64-i686", "mingw-w64-common", "mingw-w64-i686-dev", "cmake",
             "python3", "zlib1g", "python3-pefile")
 SIGNING_PACKAGES = ("osslsigncode",)
+FIELDS = ("Source", "Version", "Commit", "Debian", "Signed", "Packages")
+# The Debian releases Brennik builds on, {version: codename}: those debian-releases lists.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "debian-releases")) as listed:
+    CODENAMES = dict(line.split() for line in listed if line.strip() and not line.startswith("#"))
 
 
 def debian_release():
@@ -56,23 +60,47 @@ def text(commit, version, signed):
     return "\n".join(lines) + "\n"
 
 
-def parse(text):
-    """A BUILDINFO's text as ({field: value}, {package: version})."""
+class Malformed(Exception):
+    """A BUILDINFO that is not one a release's build writes."""
+
+
+def parse(lines):
+    """BUILDINFO's lines as ({field: value}, {package: version}): each field a release's has, once, and no
+    other; raises Malformed, naming what is wrong."""
+    if not any(line.strip() for line in lines):
+        raise Malformed("BUILDINFO is empty")
     fields, packages = {}, {}
-    for line in text.splitlines():
-        if line.startswith(" "):
-            name, _, version = line.strip().partition(" ")
-            packages[name] = version
-        elif ":" in line:
-            key, _, value = line.partition(":")
-            fields[key] = value.strip()
+    for number, line in enumerate(lines, 1):
+        if line.startswith(" ") and "Packages" in fields:
+            package, _, version = line.strip().partition(" ")
+            if package in packages:
+                raise Malformed(f"BUILDINFO names the package {package} twice")
+            packages[package] = version
+            continue
+        key, colon, value = line.partition(":")
+        if not colon or key not in FIELDS:
+            raise Malformed(f"BUILDINFO's line {number} is no field a release's BUILDINFO has: {line[:80]!r}")
+        if key in fields:
+            raise Malformed(f"BUILDINFO names its {key} twice")
+        fields[key] = value.strip()
+    if fields.get("Source") != "Brennik":
+        raise Malformed(f"BUILDINFO is not Brennik's (Source: {fields.get('Source')!r})")
+    if not re.fullmatch(r"[0-9a-f]{40}", fields.get("Commit", "")):
+        raise Malformed(f"BUILDINFO's Commit is not 40 hex digits: {fields.get('Commit')!r}")
+    debian = re.fullmatch(r"([0-9]+) \(([a-z]+)\)", fields.get("Debian", ""))
+    if not debian or CODENAMES.get(debian.group(1)) != debian.group(2):
+        raise Malformed(f"BUILDINFO's Debian is not a release Brennik builds on: {fields.get('Debian')!r}")
+    if fields.get("Signed") not in ("yes", "no"):
+        raise Malformed(f"BUILDINFO's Signed is neither yes nor no: {fields.get('Signed')!r}")
+    if not re.fullmatch(r"[0-9]+(\.[0-9]+)*", fields.get("Version", "")):
+        raise Malformed(f"BUILDINFO's Version is not a version: {fields.get('Version')!r}")
     return fields, packages
 
 
 def read(path):
-    """A BUILDINFO file as ({field: value}, {package: version})."""
+    """A BUILDINFO file this machine's build wrote, as ({field: value}, {package: version})."""
     with open(path) as info:
-        return parse(info.read())
+        return parse(info.read().splitlines())
 
 
 def write(path, commit, version, signed):
@@ -87,7 +115,7 @@ def write(path, commit, version, signed):
 
 
 def main():
-    parser = ArgumentParser(prog="tools/buildinfo.py", description=__doc__,
+    parser = ArgumentParser(prog="tools/lib/buildinfo.py", description=__doc__,
                             formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("commit", metavar="COMMIT", help="the commit the release is built from")
     parser.add_argument("version", metavar="VERSION", help="Brennik's version, say 2.0.0")

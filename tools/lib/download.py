@@ -12,12 +12,11 @@ import stat
 import unicodedata
 import zipfile
 
+import buildinfo
 from authenticode import Malformed, certificate_table, program_digest
+from release_zip import PROGRAM
 
-# The Debian releases Brennik builds on, by version: those tools/debian-releases lists.
-with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "debian-releases")) as listed:
-    CODENAMES = dict(line.split() for line in listed if line.strip() and not line.startswith("#"))
-PROGRAM, GUIDE, SIGNATURE = "Brennik.exe", "BrennikDocumentationV2.txt", "Brennik.exe.sig"
+SIGNATURE = "Brennik.exe.sig"
 # A release holds a program of some 330 KB and its guide; nothing in it comes near these.
 MEMBER_LIMIT = 16 * 1024 * 1024
 ZIP_LIMIT = MEMBER_LIMIT
@@ -25,7 +24,6 @@ ZIP_LIMIT = MEMBER_LIMIT
 TOTAL_LIMIT = 2 * ZIP_LIMIT
 SIGNATURE_LIMIT = 256 * 1024
 TEXT_LIMIT = 64 * 1024
-FIELDS = ("Source", "Version", "Commit", "Debian", "Signed", "Packages")
 
 
 class Uncheckable(Exception):
@@ -140,35 +138,10 @@ def text_lines(content, what, carriage_returns=False):
 
 def recorded_build(content):
     """BUILDINFO's fields and packages; each field a release has, once, and no other."""
-    lines = text_lines(content, "BUILDINFO")
-    if not any(line.strip() for line in lines):
-        raise Uncheckable("BUILDINFO is empty")
-    fields, packages = {}, {}
-    for number, line in enumerate(lines, 1):
-        if line.startswith(" ") and "Packages" in fields:
-            package, _, version = line.strip().partition(" ")
-            if package in packages:
-                raise Uncheckable(f"BUILDINFO names the package {package} twice")
-            packages[package] = version
-            continue
-        key, colon, value = line.partition(":")
-        if not colon or key not in FIELDS:
-            raise Uncheckable(f"BUILDINFO's line {number} is no field a release's BUILDINFO has: {line[:80]!r}")
-        if key in fields:
-            raise Uncheckable(f"BUILDINFO names its {key} twice")
-        fields[key] = value.strip()
-    if fields.get("Source") != "Brennik":
-        raise Uncheckable(f"BUILDINFO is not Brennik's (Source: {fields.get('Source')!r})")
-    if not re.fullmatch(r"[0-9a-f]{40}", fields.get("Commit", "")):
-        raise Uncheckable(f"BUILDINFO's Commit is not 40 hex digits: {fields.get('Commit')!r}")
-    debian = re.fullmatch(r"([0-9]+) \(([a-z]+)\)", fields.get("Debian", ""))
-    if not debian or CODENAMES.get(debian.group(1)) != debian.group(2):
-        raise Uncheckable(f"BUILDINFO's Debian is not a release Brennik builds on: {fields.get('Debian')!r}")
-    if fields.get("Signed") not in ("yes", "no"):
-        raise Uncheckable(f"BUILDINFO's Signed is neither yes nor no: {fields.get('Signed')!r}")
-    if not re.fullmatch(r"[0-9]+(\.[0-9]+)*", fields.get("Version", "")):
-        raise Uncheckable(f"BUILDINFO's Version is not a version: {fields.get('Version')!r}")
-    return fields, packages
+    try:
+        return buildinfo.parse(text_lines(content, "BUILDINFO"))
+    except buildinfo.Malformed as failure:
+        raise Uncheckable(str(failure)) from None
 
 
 def outside_folder(name):

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Turns the test names given to tools/test for one stage into what ctest and
 GoogleTest take: each NAME is a test ctest lists for that build (with the
 stage's label, or without it after -LE), or a GoogleTest suite or Suite.Case
@@ -6,8 +5,8 @@ of one of its programs, which is then run with that filter. A name, or a
 GTEST_FILTER in the environment, that selects no test is refused in one line,
 exit 2.
 
-    test_selection.py STAGE BUILD_DIR LABEL [-LE] [NAME...]   (LABEL '': every test)
-    test_selection.py --list BUILD_DIR [LABEL] [-LE]
+    selection.py STAGE BUILD_DIR LABEL [-LE] [NAME...]   (LABEL '': every test)
+    selection.py --list BUILD_DIR [LABEL] [-LE]
 
 Prints two lines: ctest's -R pattern (empty: every test of the label) and the
 GTEST_FILTER to run with (empty: none). With --list, the tests of the label, a

@@ -47,6 +47,10 @@ class Refused(Exception):
     """A signature Windows, or this repository, would not accept; the text says why."""
 
 
+class UnlistedSigner(Refused):
+    """A signature made by a certificate the list of release signers does not hold."""
+
+
 class SpcAttributeTypeAndOptionalValue(core.Sequence):
     _fields = [("type", core.ObjectIdentifier), ("value", core.Any, {"optional": True})]
 
@@ -274,7 +278,7 @@ def listed_signer(signer, certificates, trusted):
     if not pointed:
         raise Refused("its signature does not hold its signer's certificate")
     if not listed:
-        raise Refused(f"its signer {who} is not one this repository lists as a release signer")
+        raise UnlistedSigner(f"its signer {who} is not one this repository lists as a release signer")
     certificate = listed[0]
     twins = [other for other in certificates if other is not certificate and
              other.parsed.serial_number == certificate.parsed.serial_number and
