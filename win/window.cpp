@@ -10,6 +10,10 @@
 #include "win/launch.h"
 #include "win/tick.h"
 
+// The core pans on these codes without a window header; they must be the keys Windows sends.
+static_assert(kKeyLeft == VK_LEFT && kKeyUp == VK_UP && kKeyRight == VK_RIGHT && kKeyDown == VK_DOWN,
+              "the arrow keys' virtual-key codes");
+
 const char* const kMainWindowClass = "myWindowClass";
 const char* const kAboutText =
     "Brennik version 2\n"

@@ -36,7 +36,7 @@ void FixedSequence() {
     };
     const Orbit kOrbits[] = {{1000, 300}, {400, 400}, {30000, 300}, {35786, 35786}, {100000, 500}, {2000, 1500}};
     const int kSpeedUps[] = {0, 4, 8, 12, 16};
-    const unsigned kPans[] = {0x25, 0x26, 0x27, 0x28};
+    const unsigned kPans[] = {kKeyLeft, kKeyUp, kKeyRight, kKeyDown};
     long tick = 0;
     for (const Orbit& orbit : kOrbits) {
         for (int speedUps : kSpeedUps) {
@@ -87,7 +87,7 @@ void RandomViewChange(Random& random, int& zoom) {
     switch (random.Between(0, 9)) {
     case 0: if (zoom < 20) { ZoomIn(); ++zoom; } break;
     case 1: if (zoom > -20) { ZoomOut(); --zoom; } break;
-    case 2: MoveViewpoint(static_cast<unsigned>(random.Between(0x25, 0x28))); break;
+    case 2: MoveViewpoint(static_cast<unsigned>(random.Between(kKeyLeft, kKeyDown))); break;
     default: break;
     }
 }

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "res/resource.h"
 #include "tests/win32/message_box_parts.h"
 
 namespace {
@@ -108,7 +109,7 @@ int State(HWND main) {
     std::printf("caption %d\nframe %d %d\ncaptionbutton %d\n", GetSystemMetrics(SM_CYCAPTION),
                 GetSystemMetrics(SM_CXDLGFRAME), GetSystemMetrics(SM_CYDLGFRAME), GetSystemMetrics(SM_CXSIZE));
     std::printf("menubar %d\n", GetSystemMetrics(SM_CYMENU));
-    const int boxes[] = {1011, 1012, 1013, 1016, 1014, 1015};
+    const int boxes[] = {IDC_APOGEE, IDC_PERIGEE, IDC_ALTITUDE, IDC_VELOCITY, IDC_PERIOD, IDC_ORBITS};
     for (int id : boxes) {
         HWND box = GetDlgItem(main, id);
         char key[16];
@@ -268,7 +269,7 @@ int Windows() {
 // The soak weighs the program's own ticks against these: what a tick must cost,
 // measured on the same machine in the same run.
 int Ticks(HWND main) {
-    const int readouts[] = {1013, 1016, 1014, 1015};
+    const int readouts[] = {IDC_ALTITUDE, IDC_VELOCITY, IDC_PERIOD, IDC_ORBITS};
     int made = 0;
     for (; made < 60; ++made) {
         for (int id : readouts) {

@@ -111,8 +111,8 @@ TEST_P(Pan, MovesTheEarthAgainstTheArrow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, Pan,
-                         ::testing::Values(PanCase{0x25, 20, 0}, PanCase{0x26, 0, 20}, PanCase{0x27, -20, 0},
-                                           PanCase{0x28, 0, -20}, PanCase{0x24, 0, 0}, PanCase{0x41, 0, 0},
+                         ::testing::Values(PanCase{kKeyLeft, 20, 0}, PanCase{kKeyUp, 0, 20}, PanCase{kKeyRight, -20, 0},
+                                           PanCase{kKeyDown, 0, -20}, PanCase{0x24, 0, 0}, PanCase{0x41, 0, 0},
                                            PanCase{0x125, 0, 0}, PanCase{0, 0, 0}));
 
 struct AltitudeCheck {

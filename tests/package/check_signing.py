@@ -247,7 +247,8 @@ def check_hostile_signatures(clone, signed, unsigned, place, keys, signer, issue
     extra = os.path.join(keys, "extra.pem")
     with open(extra, "w") as out:
         for certificate in (signer.certificate, other.certificate, lookalike.certificate):
-            out.write(open(certificate).read())
+            with open(certificate) as pem:
+                out.write(pem.read())
     no_signer = without_signers(release_signature)
     another_exe = other.sign(bare, work)
 

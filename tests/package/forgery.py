@@ -3,10 +3,11 @@ make from a release's: certificates made with python3-cryptography (any validity
 any issuer, a revocation-list address), and signatures taken apart and put back
 together with asn1crypto. Nothing here is ever a real key."""
 import datetime
+import hashlib
 import os
 import subprocess
 
-from asn1crypto import cms, core, x509 as asn1_x509
+from asn1crypto import algos, cms, core, tsp, x509 as asn1_x509
 from cryptography import x509
 from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import padding, rsa
@@ -28,8 +29,9 @@ class Signer:
     another Signer; valid for two days from now unless valid says otherwise."""
 
     def __init__(self, folder, name, subject, usage="codeSigning", issuer=None, valid=None, serial=None,
-                 issuer_name=None, subject_name=None, revocation_address=None, authority=False):
-        self.private_key = rsa.generate_private_key(public_exponent=65537, key_size=2048)
+                 issuer_name=None, subject_name=None, revocation_address=None, authority=False, extensions=(),
+                 private_key=None, pss=False):
+        self.private_key = private_key or rsa.generate_private_key(public_exponent=65537, key_size=2048)
         self.name = subject_name or common_name(subject)
         start, end = valid or (NOW - datetime.timedelta(hours=1), NOW + datetime.timedelta(days=2))
         builder = (x509.CertificateBuilder().subject_name(self.name)
@@ -37,10 +39,12 @@ class Signer:
                    .public_key(self.private_key.public_key()).serial_number(serial or x509.random_serial_number())
                    .not_valid_before(start).not_valid_after(end)
                    .add_extension(x509.BasicConstraints(ca=authority, path_length=None), critical=True))
-        if not authority:
+        if not authority or usage != "codeSigning":
             # A time-stamping authority's purpose is marked critical, as RFC 3161 asks.
             builder = builder.add_extension(x509.ExtendedKeyUsage([PURPOSES[usage]]),
                                             critical=usage == "timeStamping")
+        for extension, critical in extensions:
+            builder = builder.add_extension(extension, critical=critical)
         if revocation_address:
             builder = builder.add_extension(x509.CRLDistributionPoints([x509.DistributionPoint(
                 [x509.UniformResourceIdentifier(f"{revocation_address}/signer.crl")], None, None, None)]),
@@ -52,6 +56,9 @@ class Signer:
                                        x509.UniformResourceIdentifier(f"{revocation_address}/ca.crt"))]),
                 critical=False)
         self.x509 = builder.sign(issuer.private_key if issuer else self.private_key, hashes.SHA256())
+        if pss:
+            self.x509 = x509.load_der_x509_certificate(signed_with_pss(
+                self.x509.public_bytes(serialization.Encoding.DER), issuer.private_key if issuer else self.private_key))
         self.der = self.x509.public_bytes(serialization.Encoding.DER)
         self.key, self.certificate = os.path.join(folder, f"{name}.key"), os.path.join(folder, f"{name}.pem")
         with open(self.key, "wb") as out:
@@ -174,3 +181,95 @@ def forged_stamp_of(signature):
     info["content"]["signer_infos"][0]["unsigned_attrs"] = cms.CMSAttributes(
         [cms.CMSAttribute({"type": "1.3.6.1.4.1.311.3.3.1", "values": [cms.ContentInfo.load(signature)]})])
     return info.dump(force=True)
+
+
+def signed_with_pss(certificate_der, key):
+    """The certificate signed again by key with RSASSA-PSS (SHA-256, MGF1 with SHA-256, a 32-byte salt), as
+    some authorities sign: what python3-cryptography's own builder cannot make on Debian 12."""
+    certificate = asn1_x509.Certificate.load(certificate_der)
+    algorithm = algos.SignedDigestAlgorithm({"algorithm": "rsassa_pss", "parameters": algos.RSASSAPSSParams({
+        "hash_algorithm": {"algorithm": "sha256"},
+        "mask_gen_algorithm": {"algorithm": "mgf1", "parameters": {"algorithm": "sha256"}},
+        "salt_length": 32})})
+    tbs = certificate["tbs_certificate"]
+    tbs["signature"] = algorithm
+    signed = tbs.dump(force=True)
+    signature = key.sign(signed, padding.PSS(padding.MGF1(hashes.SHA256()), 32), hashes.SHA256())
+    return encoded(0x30, signed + algorithm.dump() + core.BitString.load(
+        encoded(0x03, b"\0" + signature)).dump())
+
+
+# Where the first SignerInfo lies: ContentInfo > [0] > SignedData > its last field, the signers > the first.
+SIGNER = [1, 0, -1, 0]
+COUNTERSIGNATURE_TYPE = encoded(0x06, bytes([0x2a, 0x86, 0x48, 0x86, 0xf7, 0x0d, 0x01, 0x09, 0x06]))
+RFC3161_TYPE = encoded(0x06, bytes([0x2b, 0x06, 0x01, 0x04, 0x01, 0x82, 0x37, 0x03, 0x03, 0x01]))
+
+
+def with_unsigned_attribute(signer_info, kind, value):
+    """A SignerInfo's DER with one unauthenticated attribute of that type (its OID's DER) holding value
+    (DER), in place of any it had: made byte by byte, so that nothing else in it is written again."""
+    parts = [part for part in children(signer_info[tlv(signer_info)[1]:]) if part[0] != 0xa1]
+    return encoded(0x30, b"".join(parts) + encoded(0xa1, encoded(0x30, kind + encoded(0x31, value))))
+
+
+def first_signer(signature):
+    """The DER of the signature's first SignerInfo."""
+    element = signature
+    for index in SIGNER:
+        element = children(element[tlv(element)[1]:])[index]
+    return element
+
+
+def stamped(signature, kind, value):
+    """signature whose signer carries one unauthenticated attribute, kind, holding value."""
+    return replaced_at(signature, SIGNER, lambda signer: with_unsigned_attribute(signer, kind, value))
+
+
+def with_certificates(signature, extra):
+    """signature with the certificates (DER) of extra after its own, in the order given."""
+    def added(certificates):
+        return encoded(0xa0, certificates[tlv(certificates)[1]:] + b"".join(extra))
+    return replaced_at(signature, [1, 0, 3], added)
+
+
+def reordered_certificates(signature):
+    """signature with its certificate set in the reverse of the order it had."""
+    def reversed_set(certificates):
+        return encoded(0xa0, b"".join(reversed(children(certificates[tlv(certificates)[1]:]))))
+    return replaced_at(signature, [1, 0, 3], reversed_set)
+
+
+def nested_countersignatures(signature, depth):
+    """signature whose signer is countersigned by itself, that one by itself again, depth times."""
+    signer = first_signer(signature)
+    inner = signer
+    for _ in range(depth):
+        inner = with_unsigned_attribute(signer, COUNTERSIGNATURE_TYPE, inner)
+    return replaced_at(signature, SIGNER, lambda _: inner)
+
+
+def with_signing_certificate_v2(signature, certificate_der):
+    """signature whose signer also signs the signingCertificateV2 attribute that real time-stamping
+    authorities write, naming certificate_der: a token's shape, though not one of its bytes verifies."""
+    info = cms.ContentInfo.load(signature)
+    signer = info["content"]["signer_infos"][0]
+    v2 = tsp.SigningCertificateV2({"certs": [{"hash_algorithm": {"algorithm": "sha256"},
+                                              "cert_hash": hashlib.sha256(certificate_der).digest()}]})
+    signer["signed_attrs"] = cms.CMSAttributes(
+        [*signer["signed_attrs"], cms.CMSAttribute({"type": "signing_certificate_v2", "values": [v2]})])
+    return info.dump(force=True)
+
+
+def with_certificate_set(signature, certificates):
+    """signature holding exactly certificates (DER) as its certificate set, in that order."""
+    return replaced_at(signature, [1, 0, 3], lambda _: encoded(0xa0, b"".join(certificates)))
+
+
+SHA256_RSA = encoded(0x06, bytes.fromhex("2a864886f70d01010b"))
+UNKNOWN_ALGORITHM = encoded(0x06, bytes.fromhex("2a864886f70d01017f"))
+
+
+def with_unknown_signature_algorithm(certificate_der):
+    """The certificate with the algorithm of its outer signature, which nothing signs, made one no one knows."""
+    at = certificate_der.rfind(SHA256_RSA)
+    return certificate_der[:at] + UNKNOWN_ALGORITHM + certificate_der[at + len(SHA256_RSA):]

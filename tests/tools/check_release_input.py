@@ -76,9 +76,13 @@ def few_directories_exe():
     return (dos + header).ljust(0x200, b"\0")
 
 
+def sum_of(path):
+    with open(path, "rb") as data:
+        return hashlib.sha256(data.read()).hexdigest()
+
+
 def sums_of(folder, *names):
-    return "".join(f"{hashlib.sha256(open(os.path.join(folder, name), 'rb').read()).hexdigest()}  {name}\n"
-                   for name in names)
+    return "".join(f"{sum_of(os.path.join(folder, name))}  {name}\n" for name in names)
 
 
 # Each case writes a download into its folder: a BUILDINFO (None: none; bytes or text), the zip (members,

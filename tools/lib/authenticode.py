@@ -68,8 +68,6 @@ class Certificate:
 
     def __init__(self, parsed):
         self.parsed, self.der = parsed, parsed.dump()
-        if parsed.dump(force=True) != self.der:
-            raise Malformed("it holds a certificate that is not DER")
         self.fingerprint = ":".join(f"{byte:02X}" for byte in hashlib.sha256(self.der).digest())
         self.subject_text = name_text(parsed.subject)
         validity = parsed["tbs_certificate"]["validity"]
@@ -87,12 +85,20 @@ class Certificate:
         return ", ".join(PURPOSES.get(purpose, purpose) for purpose in self.usage.native)
 
     def issued(self, other):
-        """Whether this certificate's key signed other, whose issuer is this one's subject."""
+        """Whether this certificate's key signed other, whose issuer is this one's subject; False too
+        when other's signature is made in a way this check does not know."""
         if other.parsed.issuer.dump() != self.parsed.subject.dump():
             return False
+        algorithm = other.parsed["signature_algorithm"]
         certificate = other.crypto
-        return verifies(self.crypto.public_key(), certificate.signature, certificate.tbs_certificate_bytes,
-                        certificate.signature_hash_algorithm)
+        key = self.crypto.public_key()
+        if algorithm["algorithm"].native == "rsassa_pss":
+            return pss_verifies(key, certificate.signature, certificate.tbs_certificate_bytes, algorithm["parameters"])
+        try:
+            digest = certificate.signature_hash_algorithm
+        except exceptions.UnsupportedAlgorithm:
+            return False
+        return digest is not None and verifies(key, certificate.signature, certificate.tbs_certificate_bytes, digest)
 
 
 def name_text(name):
@@ -117,6 +123,26 @@ def verifies(key, signature, data, digest):
     return True
 
 
+PSS_DIGESTS = {"sha256": hashes.SHA256, "sha384": hashes.SHA384, "sha512": hashes.SHA512}
+
+
+def pss_verifies(key, signature, data, parameters):
+    """Whether RSA key made signature over data with RSASSA-PSS as parameters describe it (MGF1 with
+    the same digest, as issuers write it)."""
+    digest = PSS_DIGESTS.get(parameters["hash_algorithm"]["algorithm"].native)
+    mask = parameters["mask_gen_algorithm"]
+    if digest is None or mask["algorithm"].native != "mgf1" or \
+            mask["parameters"]["algorithm"].native != parameters["hash_algorithm"]["algorithm"].native:
+        return False
+    if not isinstance(key, rsa.RSAPublicKey):
+        return False
+    try:
+        key.verify(signature, data, padding.PSS(padding.MGF1(digest()), parameters["salt_length"].native), digest())
+    except (exceptions.InvalidSignature, ValueError, TypeError):
+        return False
+    return True
+
+
 def algorithm_parameters_empty(algorithm):
     """An AlgorithmIdentifier whose parameters are absent or NULL: nothing in it for data to ride in."""
     parameters = algorithm["parameters"]
@@ -135,24 +161,19 @@ class Judged:
 def parse(der):
     """The signature's SignedData, read strictly: one ContentInfo of signed data that
     re-encodes to exactly the bytes given."""
+    check_der(der, "it")
     try:
         info = cms.ContentInfo.load(der, strict=True)
         if info["content_type"].native != "signed_data":
             raise Malformed("it is not signed data")
         signed = info["content"]
-        # DER sorts a set's members, asn1crypto too when it writes one; osslsigncode 2.5 leaves the
-        # certificates in the order it was given them, which Windows takes as well.
-        as_sorted = in_sorted_order(der, signed["certificates"])
-        if info.dump(force=True) not in (der, as_sorted):
-            raise Malformed("it is not DER as Authenticode writes it")
         encapsulated = signed["encap_content_info"]
         if encapsulated["content_type"].dotted != SPC_INDIRECT_DATA or isinstance(encapsulated["content"], core.Void):
             raise Malformed("it signs something other than a program")
         wrapped = encapsulated["content"].dump()  # the content inside its explicit [0]
         content = wrapped[header_size(wrapped):]
+        check_der(content, "the program's digest it signs")
         indirect = SpcIndirectDataContent.load(content, strict=True)
-        if indirect.dump(force=True) != content:
-            raise Malformed("the program's digest it signs is not DER")
         if indirect["data"]["type"].dotted != SPC_PE_IMAGE_DATA:
             raise Malformed("it signs something other than a Windows program")
         certificates = [Certificate(choice.chosen) for choice in signed["certificates"] or []
@@ -165,16 +186,6 @@ def parse(der):
                             "covers them") from None
         raise Malformed(f"it cannot be read ({failure})") from None
     return signed, indirect, certificates
-
-
-def in_sorted_order(der, certificates):
-    """der with the members of its certificate set in DER's order."""
-    if isinstance(certificates, core.Void):
-        return der
-    written = certificates.dump()
-    members = [member.dump() for member in certificates]
-    header = written[:len(written) - sum(len(member) for member in members)]
-    return der.replace(written, header + b"".join(sorted(members)), 1)
 
 
 def check_shape(signed, indirect):
@@ -272,13 +283,13 @@ def listed_signer(signer, certificates, trusted):
     pointed = [certificate for certificate in certificates
                if certificate.parsed.serial_number == named["serial_number"].native
                and certificate.parsed.issuer.dump() == named["issuer"].dump()]
-    who = (f"{pointed[0].subject_text} (SHA-256 {pointed[0].fingerprint})" if pointed
-           else "named by issuer and serial")
     listed = [certificate for certificate in pointed if certificate.fingerprint in trusted]
     if not pointed:
         raise Refused("its signature does not hold its signer's certificate")
     if not listed:
-        raise UnlistedSigner(f"its signer {who} is not one this repository lists as a release signer")
+        raise UnlistedSigner(f"its signer, SHA-256 {pointed[0].fingerprint}, which calls itself "
+                             f"{pointed[0].subject_text}, is not one this repository lists as a release signer")
+    who = f"{listed[0].subject_text} (SHA-256 {listed[0].fingerprint})"
     certificate = listed[0]
     twins = [other for other in certificates if other is not certificate and
              other.parsed.serial_number == certificate.parsed.serial_number and
@@ -292,24 +303,78 @@ def listed_signer(signer, certificates, trusted):
     return certificate
 
 
-def chain_above(certificate, certificates):
-    """The certificates above the signer's, each one's key verified to have signed the one below, up
-    to a self-signed root; every certificate the signature holds must be on it."""
+def chain_of(certificate, certificates):
+    """certificate and those above it: each one's key verified to have signed the one below, up to a
+    self-signed root or to the last issuer the signature holds (Windows finds the rest in its store)."""
     chain = [certificate]
     while chain[-1].parsed.issuer.dump() != chain[-1].parsed.subject.dump():
         above = next((other for other in certificates if other not in chain and other.issued(chain[-1])), None)
         if above is None:
             break
         chain.append(above)
-    beyond = [other for other in certificates if other not in chain]
+    return chain
+
+
+def chain_above(certificate, certificates, stamp):
+    """The signer's chain; every other certificate the signature holds must be on the chain of the
+    countersignature that time-stamps it, where Authenticode puts that authority's certificates."""
+    chain = chain_of(certificate, certificates)
+    beside = countersigner_chain(stamp, certificates)
+    beyond = [other for other in certificates if other not in chain and other not in beside]
     if beyond:
         raise Refused(f"its signature carries {len(beyond)} certificate{'s' if len(beyond) > 1 else ''} beyond its "
-                      f"signer's chain: " + "; ".join(other.subject_text for other in beyond))
-    top = chain[-1]
-    if len(chain) > 1 and not top.issued(top):
-        raise Refused(f"its chain ends at {top.subject_text}, which the signature holds without the certificate "
-                      f"that issued it: a release is signed with its whole chain, up to the root")
+                      f"signer's chain")
+    check_windows_rules(chain)
     return chain
+
+
+def countersigner_chain(stamp, certificates):
+    """The chain of the certificate a countersignature time-stamp names, when it is one and names one
+    the signature holds; otherwise none."""
+    if stamp is None or stamp[0] != COUNTERSIGNATURE:
+        return []
+    named = cms.SignerInfo.load(stamp[1].dump())["sid"]
+    if named.name != "issuer_and_serial_number":
+        return []
+    named = named.chosen
+    found = [certificate for certificate in certificates
+             if certificate.parsed.serial_number == named["serial_number"].native
+             and certificate.parsed.issuer.dump() == named["issuer"].dump()]
+    return chain_of(found[0], certificates) if found else []
+
+
+# The extensions a code-signing chain carries that Windows knows; it refuses a certificate with
+# any other marked critical.
+KNOWN_EXTENSIONS = {"basic_constraints", "key_usage", "extended_key_usage", "subject_alt_name", "issuer_alt_name",
+                    "name_constraints", "certificate_policies", "policy_constraints", "policy_mappings",
+                    "inhibit_any_policy", "authority_key_identifier", "key_identifier", "crl_distribution_points",
+                    "authority_information_access"}
+
+
+def check_windows_rules(chain):
+    """The rules Windows holds a code-signing chain to: the signer's key may sign, each issuer is an
+    authority whose purposes cover code signing, and no certificate has a critical extension it does
+    not know. Each refusal names the rule; a certificate above the signer is named as it calls itself."""
+    signer = chain[0]
+    usage = signer.parsed.key_usage_value
+    if usage is not None and "digital_signature" not in usage.native:
+        raise Refused("its signer's certificate does not allow its key to sign (its key usage lacks "
+                      "digitalSignature), which Windows asks of code signing")
+    for link in chain:
+        who = "its signer's certificate" if link is signer else \
+            f"the certificate above its signer that calls itself {link.subject_text}"
+        unknown = sorted(name for name in (link.parsed.critical_extensions or ()) if name not in KNOWN_EXTENSIONS)
+        if unknown:
+            raise Refused(f"{who} marks an extension Windows does not know as critical ({', '.join(unknown)})")
+        if link is signer:
+            continue
+        constraints = link.parsed.basic_constraints_value
+        if constraints is None or not constraints["ca"].native:
+            raise Refused(f"{who} is no authority (its basicConstraints do not say CA), yet it issued the one "
+                          f"below it")
+        if not link.for_code_signing():
+            raise Refused(f"{who} is for {link.purpose_text()}, not for code signing, which Windows asks of every "
+                          f"issuer in the chain")
 
 
 def verify_signer(certificate, signer):
@@ -341,7 +406,7 @@ def judge(der, program_digest, trusted):
     attributes = signed_attributes(signer)
     stamp = unsigned_time_stamp(signer)
     certificate = listed_signer(signer, certificates, trusted)
-    chain = chain_above(certificate, certificates)
+    chain = chain_above(certificate, certificates, stamp)
     verify_signer(certificate, signer)
     check_program_digest(attributes, indirect, program_digest)
     signing_time = attributes["signing_time"].native if "signing_time" in attributes else None
@@ -386,6 +451,57 @@ def certificate_table(program, security_offset, security_size):
     if after.strip(b"\0") or len(after) >= 8:
         raise Malformed(f"its certificate table holds {len(after)} bytes beyond the signature")
     return body[:size]
+
+
+# A signature with its certificates and a time-stamp nests some twenty elements deep.
+DEEPEST = 40
+# The universal string types, which DER writes as primitives only.
+STRING_TAGS = {3, 4, 12, 18, 19, 20, 21, 22, 25, 26, 27, 28, 30}
+
+
+def check_der(data, what):
+    """Raises Malformed unless data is one DER element whose lengths are definite and shortest, whose
+    constructed elements are filled exactly by their parts, nested at most DEEPEST levels, with no
+    string in pieces and every INTEGER and BOOLEAN in its one form: so that no byte of it lies
+    outside what is read. One pass over the bytes, whatever they nest."""
+    if der_element(data, 0, 0, len(data)) != len(data):
+        raise Malformed(f"{what} has bytes after its end")
+
+
+def der_element(data, at, depth, limit):
+    """Where the DER element at at ends, within limit, once it and everything inside it is checked."""
+    if depth > DEEPEST:
+        raise Malformed(f"it nests more than {DEEPEST} levels deep, which no signature does")
+    if at + 2 > limit:
+        raise Malformed("it ends inside an element")
+    tag, length = data[at], data[at + 1]
+    if tag & 0x1f == 0x1f:
+        raise Malformed("it holds a tag number no signature uses")
+    start = at + 2
+    if length & 0x80:
+        count = length & 0x7f
+        if not 1 <= count <= 4 or start + count > limit:
+            raise Malformed("it holds a length that is not DER's (indefinite, or too long)")
+        length = int.from_bytes(data[start:start + count], "big")
+        if length < 0x80 or data[start] == 0:
+            raise Malformed("it holds a length written longer than DER writes it")
+        start += count
+    end = start + length
+    if end > limit:
+        raise Malformed("it holds an element longer than what holds it")
+    universal = tag & 0xc0 == 0
+    if tag & 0x20:
+        if universal and tag & 0x1f in STRING_TAGS:
+            raise Malformed("it holds a string in pieces, which DER writes whole")
+        inner = start
+        while inner < end:
+            inner = der_element(data, inner, depth + 1, end)
+    elif universal and tag == 0x01 and (length != 1 or data[start] not in (0x00, 0xff)):
+        raise Malformed("it holds a BOOLEAN that is not DER's")
+    elif universal and tag == 0x02 and (length == 0 or (length > 1 and (
+            (data[start] == 0x00 and data[start + 1] < 0x80) or (data[start] == 0xff and data[start + 1] >= 0x80)))):
+        raise Malformed("it holds an INTEGER written longer than DER writes it")
+    return end
 
 
 def header_size(data):

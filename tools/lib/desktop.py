@@ -21,11 +21,29 @@ MAIN_CLASS = "myWindowClass"
 
 BLACK, BLUE, GREEN = (0, 0, 0), (0, 0, 255), (0, 255, 0)
 
+
+
+def program_identifiers():
+    """{name: number} of the identifiers res/resource.h defines, as the program and its resources use them."""
+    with open(os.path.join(ROOT, "res", "resource.h")) as header:
+        return {name: int(number) for name, number in re.findall(r"^#define (ID\w+)\s+([0-9]+)$", header.read(), re.M)}
+
+
+def control_centres():
+    """{identifier: (x, y)} the client-area centre of each control win/controls.cpp places by the left edge."""
+    with open(os.path.join(ROOT, "win", "controls.cpp")) as table:
+        rows = re.findall(r'\{"\w+", "[^"]*", \w+, \w+, Edge::Left, ([0-9]+), ([0-9]+), ([0-9]+), ([0-9]+), (\w+)\}',
+                          table.read())
+    return {name: (int(x) + int(width) // 2, int(y) + int(height) // 2) for x, y, width, height, name in rows}
+
+
+IDENTIFIERS, CENTRES = program_identifiers(), control_centres()
 # Client-area centres of the controls a user clicks.
-APOGEE_BOX, PERIGEE_BOX = (100, 97), (100, 177)
-LAUNCH, SPEED_UP, SPEED_DOWN = (100, 245), (100, 345), (100, 395)
-ZOOM_IN, ZOOM_OUT = (100, 475), (100, 525)
-READOUT_IDS = ("box1013", "box1016", "box1014", "box1015")  # altitude, velocity, period, orbits
+APOGEE_BOX, PERIGEE_BOX = CENTRES["IDC_APOGEE"], CENTRES["IDC_PERIGEE"]
+LAUNCH, SPEED_UP, SPEED_DOWN = CENTRES["IDC_LAUNCH"], CENTRES["IDC_SPEED_UP"], CENTRES["IDC_SPEED_DOWN"]
+ZOOM_IN, ZOOM_OUT = CENTRES["IDC_ZOOM_IN"], CENTRES["IDC_ZOOM_OUT"]
+# The readouts as the probe names them: altitude, velocity, period, orbits.
+READOUT_IDS = tuple(f"box{IDENTIFIERS[name]}" for name in ("IDC_ALTITUDE", "IDC_VELOCITY", "IDC_PERIOD", "IDC_ORBITS"))
 # What a readout can show: a fixed-point or exponent number, or a value that is not finite.
 READOUT = re.compile(r"-?[0-9]+(\.[0-9]+)?(e[+-][0-9]+)?|nan|-?inf")
 
