@@ -27,11 +27,14 @@ import threading
 import zipfile
 
 import pefile
+from cryptography import x509
 from cryptography.hazmat.primitives import serialization
 from cryptography.x509.name import _ASN1Type
+from cryptography.x509.oid import NameOID
 
-from forgery import (Signer, attribute, common_name, forged_stamp_of, osslsigncode, pointed_elsewhere,
-                     with_parameters, without_signers)
+from forgery import (COUNTERSIGNATURE_TYPE, RFC3161_TYPE, Signer, attribute, common_name, first_signer,
+                     forged_stamp_of, osslsigncode, pointed_elsewhere, stamped, with_certificate_set, with_parameters,
+                     with_signing_certificate_v2, with_unsigned_attribute, without_signers)
 from working_tree import clone_working_tree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
@@ -42,6 +45,8 @@ from release_zip import GUIDE  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ZIP = "Brennik-2.0-win32.zip"
+# A check that has not ended after this long, a rebuild included, hangs.
+HANG = 900
 
 FAILURES = []
 
@@ -93,11 +98,11 @@ def replaced(name, data):
     return lambda members: [(entry, data if entry.filename == name else old) for entry, old in members]
 
 
-def check_release(clone, folder, *options, environment=None):
+def check_release(clone, folder, *options, environment=None, name=ZIP):
     """tools/check-release run from the download's own folder, as someone checking it would."""
-    done = subprocess.run([os.path.join(clone, "tools", "check-release"), *options, ZIP], cwd=folder,
+    done = subprocess.run([os.path.join(clone, "tools", "check-release"), *options, name], cwd=folder,
                           env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE)
+                          stderr=subprocess.PIPE, timeout=HANG)
     said = (done.stdout + done.stderr).decode("utf-8", "replace")
     print("  " + said.strip().replace("\n", "\n  "))
     check(b"\x1b" not in done.stdout + done.stderr, "no escape byte of the download reaches the terminal")
@@ -311,6 +316,10 @@ def check_hostile_signatures(clone, signed, unsigned, place, keys, signer, issue
          "a nested signature"),
         ("a forged time-stamp", signed, exe(carrying(bare, forged_stamp_of(release_signature))), None,
          "time-stamp does not verify"),
+        ("a token with the attribute real authorities write, wrapped in a countersignature", signed,
+         exe(carrying(bare, stamped(release_signature, COUNTERSIGNATURE_TYPE, with_unsigned_attribute(
+             first_signer(release_signature), RFC3161_TYPE,
+             with_signing_certificate_v2(release_signature, signer.der))))), None, "time-stamp does not verify"),
         ("a signature with no signer", signed, exe(carrying(bare, no_signer)), None, "no signer"),
         ("an unsigned release signed afterwards", unsigned, exe(signer.sign(bare, work)), None,
          "BUILDINFO says Signed: no"),
@@ -389,6 +398,17 @@ def check_against_rebuilds(clone, signed, unsigned, place, signer):
                                                    for e, d in members], f"{GUIDE} is renamed README.txt")):
         code, said = check_release(clone, tampered(unsigned, os.path.join(place, what.replace(" ", "-")), change))
         check(code == 1 and named in said, f"tools/check-release refuses a zip with {what}, naming it")
+    # The release's own bytes under another version's name, with SHA256SUMS made anew.
+    renamed = os.path.join(place, "renamed")
+    shutil.copytree(unsigned, renamed)
+    os.rename(os.path.join(renamed, ZIP), os.path.join(renamed, "Brennik-3.1-win32.zip"))
+    with open(os.path.join(renamed, "SHA256SUMS"), "w") as out:
+        for name in ("Brennik-3.1-win32.zip", "BUILDINFO"):
+            with open(os.path.join(renamed, name), "rb") as data:
+                out.write(f"{hashlib.sha256(data.read()).hexdigest()}  {name}\n")
+    code, said = check_release(clone, renamed, name="Brennik-3.1-win32.zip")
+    check(code == 1 and "the rebuild's zip is named Brennik-2.0-win32.zip" in said,
+          "tools/check-release refuses the release's bytes under another version's name")
     # A BUILDINFO changed after the sums were made: found before anything is rebuilt.
     edited = os.path.join(place, "edited")
     shutil.copytree(unsigned, edited)
@@ -397,6 +417,38 @@ def check_against_rebuilds(clone, signed, unsigned, place, signer):
     code, said = check_release(clone, edited)
     check(code == 1 and "the sum of BUILDINFO is not the one SHA256SUMS lists" in said,
           "tools/check-release names a file whose sum does not match SHA256SUMS")
+
+
+def check_forged_intermediate(clone, issued_signed, unsigned, place, keys, issued, authority):
+    """The CA-issued release with the certificate above its signer replaced by one of anyone's making:
+    the authority's name and key, a validity of its own, an issuer claiming to be a root Windows
+    trusts. The signer still verifies under it, and Windows would build its own chain; the check
+    accepts the release, naming only the listed signer as fact, and none of the forger's names."""
+    claimed_root = x509.Name([x509.NameAttribute(NameOID.ORGANIZATION_NAME, "Microsoft Corporation"),
+                              x509.NameAttribute(NameOID.COMMON_NAME, "Microsoft Root Certificate Authority 2010")])
+    forged = Signer(keys, "forged-intermediate", "", subject_name=authority.name, issuer_name=claimed_root,
+                    private_key=authority.private_key, authority=True,
+                    valid=(datetime.datetime(2020, 1, 1), datetime.datetime(2040, 1, 1)))
+    signature = with_certificate_set(signature_of(zipped_exe(issued_signed)), [issued.der, forged.der])
+    work = os.path.join(place, "forging")
+    os.makedirs(work)
+    # Attached as the rebuild attaches a download's signature, so that only the certificates differ:
+    # osslsigncode 2.5 reads a certificate table, later ones a PKCS#7.
+    padded = signature + bytes(-len(signature) % 8)
+    for form in (signature, struct.pack("<IHH", 8 + len(padded), 0x0200, 0x0002) + padded):
+        with open(os.path.join(work, "forged.sig"), "wb") as out:
+            out.write(form)
+        try:
+            attached = osslsigncode(zipped_exe(unsigned), work, "attach-signature", "-sigin",
+                                    os.path.join(work, "forged.sig"))
+            break
+        except FileNotFoundError:
+            continue
+    folder = tampered(issued_signed, os.path.join(place, "forged-intermediate"), replaced("Brennik.exe", attached),
+                      signature_file(signature_of(attached)))
+    code, said = check_release(clone, folder, "--signer", issued.fingerprint)
+    check(code == 0 and "Microsoft" not in said and "2040" not in said,
+          "tools/check-release accepts a forged certificate above the signer without naming anything of it")
 
 
 class Listener:
@@ -462,9 +514,10 @@ def main():
         check_hostile_signatures(clone, signed, unsigned, place, keys, signer, issued, issued_signed, listener)
         check_against_rebuilds(clone, signed, unsigned, place, signer)
         code, said = check_release(clone, issued_signed, "--signer", issued.fingerprint)
-        check(code == 0 and f"signed by CN=Brennik throwaway issued signer, SHA-256 {issued.fingerprint}; issued by "
-              f"CN=Brennik throwaway authority, SHA-256 {authority.fingerprint}" in said,
-              "tools/check-release accepts the release of a signer an authority issued, naming both")
+        check(code == 0 and f"signed by CN=Brennik throwaway issued signer, SHA-256 {issued.fingerprint}, a listed "
+              f"release signer" in said and "throwaway authority" not in said,
+              "tools/check-release accepts the release of a signer an authority issued, naming the signer alone")
+        check_forged_intermediate(clone, issued_signed, unsigned, place, keys, issued, authority)
         check(listener.connections == 0, f"no check reached the address a certificate names for its revocation "
               f"list ({listener.connections} connections)")
     finally:
