@@ -41,12 +41,13 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
                                 "tools", "lib"))
 from authenticode import certificate_table  # noqa: E402
 from buildinfo import read as read_buildinfo  # noqa: E402
-from release_zip import GUIDE  # noqa: E402
+from release_zip import GUIDE, pack  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ZIP = "Brennik-2.0-win32.zip"
-# A check that has not ended after this long, a rebuild included, hangs.
-HANG = 900
+# A check that has not ended after this long, a rebuild included, hangs; one refused before any
+# rebuild has reading and judging alone to do.
+HANG, HOSTILE_HANG = 900, 120
 
 FAILURES = []
 
@@ -98,11 +99,11 @@ def replaced(name, data):
     return lambda members: [(entry, data if entry.filename == name else old) for entry, old in members]
 
 
-def check_release(clone, folder, *options, environment=None, name=ZIP):
+def check_release(clone, folder, *options, environment=None, name=ZIP, hang=None):
     """tools/check-release run from the download's own folder, as someone checking it would."""
     done = subprocess.run([os.path.join(clone, "tools", "check-release"), *options, name], cwd=folder,
                           env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=HANG)
+                          stderr=subprocess.PIPE, timeout=hang or HANG)
     said = (done.stdout + done.stderr).decode("utf-8", "replace")
     print("  " + said.strip().replace("\n", "\n  "))
     check(b"\x1b" not in done.stdout + done.stderr, "no escape byte of the download reaches the terminal")
@@ -319,7 +320,8 @@ def check_hostile_signatures(clone, signed, unsigned, place, keys, signer, issue
         ("a token with the attribute real authorities write, wrapped in a countersignature", signed,
          exe(carrying(bare, stamped(release_signature, COUNTERSIGNATURE_TYPE, with_unsigned_attribute(
              first_signer(release_signature), RFC3161_TYPE,
-             with_signing_certificate_v2(release_signature, signer.der))))), None, "time-stamp does not verify"),
+             with_signing_certificate_v2(release_signature, signer.der))))), None,
+         "is not its Brennik.exe's signature"),
         ("a signature with no signer", signed, exe(carrying(bare, no_signer)), None, "no signer"),
         ("an unsigned release signed afterwards", unsigned, exe(signer.sign(bare, work)), None,
          "BUILDINFO says Signed: no"),
@@ -358,7 +360,7 @@ def check_hostile_signatures(clone, signed, unsigned, place, keys, signer, issue
                 for option in ("--signer", held.fingerprint)]
     for number, (what, source, change, edit, named) in enumerate(rows):
         folder = tampered(source, os.path.join(place, f"hostile-{number}"), change, edit)
-        code, said = check_release(clone, folder, *trusting)
+        code, said = check_release(clone, folder, *trusting, hang=HOSTILE_HANG)
         check(code == 1 and named in said, f"tools/check-release refuses {what}, naming it ({named})")
 
 
@@ -367,7 +369,8 @@ def check_against_rebuilds(clone, signed, unsigned, place, signer):
     # What the checker's own shell holds must not shape the rebuild.
     shaping = dict(os.environ, SOURCE_DATE_EPOCH="1", BRENNIK_SOURCE_COMMIT="0" * 40)
     code, said = check_release(clone, signed, "--signer", signer.fingerprint, environment=shaping)
-    check(code == 0 and f"signed by CN=Brennik throwaway test signer, SHA-256 {signer.fingerprint}):" in said,
+    check(code == 0 and f"signed by CN=Brennik throwaway test signer, SHA-256 {signer.fingerprint}, a listed "
+          f"release signer)" in said,
           "tools/check-release accepts the signed zip, naming its signer")
     code, _ = check_release(clone, unsigned, environment=shaping)
     check(code == 0, "tools/check-release accepts the unsigned zip")
@@ -444,8 +447,14 @@ def check_forged_intermediate(clone, issued_signed, unsigned, place, keys, issue
             break
         except FileNotFoundError:
             continue
-    folder = tampered(issued_signed, os.path.join(place, "forged-intermediate"), replaced("Brennik.exe", attached),
-                      signature_file(signature_of(attached)))
+    # Packed as tools/release packs, from the clone's last build of the same commit.
+    folder = os.path.join(place, "forged-intermediate")
+    shutil.copytree(issued_signed, folder)
+    with open(os.path.join(work, "Brennik.exe"), "wb") as out:
+        out.write(attached)
+    signature_file(signature_of(attached))(folder)
+    pack(os.path.join(folder, ZIP), os.path.join(clone, "build", "win32"), os.path.join(work, "Brennik.exe"),
+         [os.path.join(folder, "BUILDINFO"), os.path.join(folder, "Brennik.exe.sig")])
     code, said = check_release(clone, folder, "--signer", issued.fingerprint)
     check(code == 0 and "Microsoft" not in said and "2040" not in said,
           "tools/check-release accepts a forged certificate above the signer without naming anything of it")

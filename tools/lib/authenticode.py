@@ -145,8 +145,13 @@ def pss_verifies(key, signature, data, parameters):
 
 def algorithm_parameters_empty(algorithm):
     """An AlgorithmIdentifier whose parameters are absent or NULL: nothing in it for data to ride in."""
-    parameters = algorithm["parameters"]
-    return isinstance(parameters, core.Void) or parameters.dump() == b"\x05\x00"
+    return parameter_bytes(algorithm) in (b"", b"\x05\x00")
+
+
+def parameter_bytes(algorithm):
+    """An AlgorithmIdentifier's parameters as written, read from its bytes: asn1crypto refuses, rather
+    than reads, anything but NULL where it expects NULL."""
+    return algorithm.contents[len(algorithm["algorithm"].dump()):]
 
 
 class Judged:
@@ -181,9 +186,6 @@ def parse(der):
         if len(certificates) != len(signed["certificates"] or []):
             raise Malformed("it holds a certificate of a kind Authenticode does not use")
     except (ValueError, TypeError, KeyError) as failure:
-        if "asn1crypto.core.Null" in str(failure):  # where asn1crypto itself requires parameters to be NULL
-            raise Malformed("an algorithm's parameters carry data, where Authenticode writes none: no signature "
-                            "covers them") from None
         raise Malformed(f"it cannot be read ({failure})") from None
     return signed, indirect, certificates
 
@@ -205,7 +207,7 @@ def check_shape(signed, indirect):
                             ("signer's signature algorithm", signer["signature_algorithm"]),
                             ("program digest's algorithm", indirect["message_digest"]["digest_algorithm"])]:
         if not algorithm_parameters_empty(algorithm):
-            raise Refused(f"its {what}'s parameters carry data ({len(algorithm['parameters'].dump())} bytes), "
+            raise Refused(f"its {what}'s parameters carry data ({len(parameter_bytes(algorithm))} bytes), "
                           f"where Authenticode writes none: no signature covers them")
     if signer["signature_algorithm"]["algorithm"].native not in SIGNATURE_ALGORITHMS:
         raise Refused(f"its signer signs with {signer['signature_algorithm']['algorithm'].native}, not RSA or "
