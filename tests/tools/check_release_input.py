@@ -359,6 +359,37 @@ class BadInput(unittest.TestCase):
             self.assert_one_line(done, said, "is not the one the SHA256SUMS")
 
 
+# The check's own bounds, shown on the check itself with a bound of 2 s: a reading that runs away
+# stops with Overrun, memory beyond the bound is refused, and a process it starts has neither bound.
+BOUNDS_SHOWN = """
+import importlib.machinery, importlib.util, sys
+loader = importlib.machinery.SourceFileLoader("check_release", sys.argv[1])
+module = importlib.util.module_from_spec(importlib.util.spec_from_loader("check_release", loader))
+loader.exec_module(module)
+module.OWN_TIME = 2
+module.bound_own_work()
+child = module.bounded(["sh", "-c", "ulimit -t; ulimit -v"], 60, stdout=module.subprocess.PIPE)
+print("child:", " ".join(child.stdout.decode().split()))
+try:
+    bytearray(module.OWN_MEMORY)
+except MemoryError:
+    print("memory: refused")
+try:
+    while True:
+        pass
+except module.Overrun:
+    print("time: overrun")
+"""
+
+
+class OwnBounds(unittest.TestCase):
+    def test_its_own_reading_is_bounded_and_what_it_starts_is_not(self):
+        done = subprocess.run([sys.executable, "-c", BOUNDS_SHOWN, os.path.join(CLONE, "tools", "check-release")],
+                              capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.stdout.splitlines(), ["child: unlimited unlimited", "memory: refused", "time: overrun"],
+                         done.stderr)
+
+
 if __name__ == "__main__":
     SOURCE = os.path.abspath(sys.argv.pop(1))
     with tempfile.TemporaryDirectory() as work:
