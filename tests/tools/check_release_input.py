@@ -384,7 +384,8 @@ except module.Overrun:
 
 class OwnBounds(unittest.TestCase):
     def test_its_own_reading_is_bounded_and_what_it_starts_is_not(self):
-        done = subprocess.run([sys.executable, "-c", BOUNDS_SHOWN, os.path.join(CLONE, "tools", "check-release")],
+        # The check's own interpreter, Debian's, which has its modules.
+        done = subprocess.run(["/usr/bin/python3", "-c", BOUNDS_SHOWN, os.path.join(CLONE, "tools", "check-release")],
                               capture_output=True, text=True, timeout=60)
         self.assertEqual(done.stdout.splitlines(), ["child: unlimited unlimited", "memory: refused", "time: overrun"],
                          done.stderr)
