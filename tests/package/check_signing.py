@@ -456,7 +456,8 @@ def check_forged_intermediate(clone, issued_signed, unsigned, place, keys, issue
     pack(os.path.join(folder, ZIP), os.path.join(clone, "build", "win32"), os.path.join(work, "Brennik.exe"),
          [os.path.join(folder, "BUILDINFO"), os.path.join(folder, "Brennik.exe.sig")])
     code, said = check_release(clone, folder, "--signer", issued.fingerprint)
-    check(code == 0 and "Microsoft" not in said and "2040" not in said,
+    check(code == 0 and not any(claim in said for claim in ("throwaway authority", "Microsoft", "2040",
+                                                             forged.fingerprint)),
           "tools/check-release accepts a forged certificate above the signer without naming anything of it")
 
 
