@@ -17,7 +17,7 @@ import tempfile
 import unittest
 
 from cryptography import x509
-from cryptography.x509.oid import ObjectIdentifier
+from cryptography.x509.oid import ExtendedKeyUsageOID, ObjectIdentifier
 
 from forgery import (COUNTERSIGNATURE_TYPE, RFC3161_TYPE, Signer, first_signer, nested_countersignatures,
                      reordered_certificates, stamped, with_certificate_set, with_certificates,
@@ -54,7 +54,7 @@ class Judge(unittest.TestCase):
         cls.root = Signer(keys, "root", "Brennik test root", authority=True)
         cls.intermediate = Signer(keys, "intermediate", "Brennik test intermediate", authority=True, issuer=cls.root)
         cls.leaf = Signer(keys, "leaf", "Brennik test leaf", issuer=cls.intermediate)
-        cls.tsa = Signer(keys, "tsa", "Brennik test time-stamping authority", usage="timeStamping")
+        cls.tsa = Signer(keys, "tsa", "Brennik test time-stamping authority", usage="timeStamping", issuer=cls.root)
 
     @classmethod
     def tearDownClass(cls):
@@ -81,7 +81,7 @@ class Judge(unittest.TestCase):
         signer = Signer(keys, "plain", "Brennik test signer")
         plain = self.signature(signer)
         countersigner = first_signer(self.signature(self.tsa))
-        token = reordered_certificates(self.signature(self.leaf))
+        token = reordered_certificates(self.signature(self.tsa))
         for what, signature, trusted in (
                 ("a chain without its root, which Windows finds in its store",
                  self.signature(self.leaf, self.pem_of("no-root", self.leaf, self.intermediate)), self.leaf),
@@ -118,12 +118,28 @@ class Judge(unittest.TestCase):
                     judged(self.signature(signer), self.program, {signer.fingerprint})
                 self.assertIn(words, str(refused.exception))
 
+    def test_a_time_stamp_made_by_a_certificate_not_for_time_stamping_is_refused(self):
+        keys = self.keys.name
+        signer = Signer(keys, "stamped", "Brennik stamped")
+        plain = self.signature(signer)
+        not_critical = x509.ExtendedKeyUsage([ExtendedKeyUsageOID.TIME_STAMPING])
+        for what, authority in (
+                ("no extended key usage", Signer(keys, "no-usage", "Brennik no usage", authority=True)),
+                ("time-stamping not marked critical", Signer(keys, "not-critical", "Brennik not critical",
+                                                             authority=True, extensions=[(not_critical, False)])),
+                ("code signing", self.leaf)):
+            with self.subTest(what):
+                with self.assertRaises(authenticode.Refused) as refused:
+                    judged(stamped(plain, RFC3161_TYPE, self.signature(authority)), self.program,
+                           {signer.fingerprint})
+                self.assertIn("not for time-stamping", str(refused.exception))
+
     def test_a_signature_shaped_to_be_slow_or_to_crash_is_judged_within_the_bound(self):
         keys = self.keys.name
         signer = Signer(keys, "shaped", "Brennik shaped")
         plain = self.signature(signer)
         # A token with the attribute real authorities write, wrapped in one more countersignature: its
-        # reading must cost what its bytes cost; only the time-stamp's own check (elsewhere) refuses it.
+        # reading must cost what its bytes cost, to the countersignature's refusal.
         token = with_signing_certificate_v2(self.signature(self.tsa), self.tsa.der)
         wrapped = with_unsigned_attribute(first_signer(plain), RFC3161_TYPE, token)
         # An issuer that signs in a way no one knows, below a root the signature carries.
@@ -132,14 +148,11 @@ class Judge(unittest.TestCase):
         under_odd = Signer(keys, "under-odd", "Brennik under odd", issuer=odd)
         odd_chain = [under_odd.der, with_unknown_signature_algorithm(odd.der), unknown_root.der]
         for what, signature, trusted, words in (
-                ("a slow token", stamped(plain, COUNTERSIGNATURE_TYPE, wrapped), signer, None),
+                ("a slow token", stamped(plain, COUNTERSIGNATURE_TYPE, wrapped), signer, "not for time-stamping"),
                 ("150 nested countersignatures", nested_countersignatures(plain, 150), signer, "nests more than"),
                 ("an issuer that signs with an unknown algorithm",
                  with_certificate_set(self.signature(under_odd), odd_chain), under_odd, "beyond its signer's chain")):
             with self.subTest(what):
-                if words is None:
-                    self.assertIsNotNone(judged(signature, self.program, {trusted.fingerprint}).timestamp)
-                    continue
                 with self.assertRaises((authenticode.Malformed, authenticode.Refused)) as refused:
                     judged(signature, self.program, {trusted.fingerprint})
                 self.assertIn(words, str(refused.exception))

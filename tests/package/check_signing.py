@@ -321,7 +321,7 @@ def check_hostile_signatures(clone, signed, unsigned, place, keys, signer, issue
          exe(carrying(bare, stamped(release_signature, COUNTERSIGNATURE_TYPE, with_unsigned_attribute(
              first_signer(release_signature), RFC3161_TYPE,
              with_signing_certificate_v2(release_signature, signer.der))))), None,
-         "is not its Brennik.exe's signature"),
+         "time-stamp does not verify"),
         ("a signature with no signer", signed, exe(carrying(bare, no_signer)), None, "no signer"),
         ("an unsigned release signed afterwards", unsigned, exe(signer.sign(bare, work)), None,
          "BUILDINFO says Signed: no"),

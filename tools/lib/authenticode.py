@@ -262,6 +262,39 @@ def unsigned_time_stamp(signer):
     return kind, attribute["values"][0]
 
 
+def check_time_stamp_authority(stamp, certificates):
+    """The certificate that made the time-stamp is for time-stamping, as Windows asks: an RFC 3161
+    token's alone and marked critical (RFC 3161), a countersignature's among its purposes. Which
+    authority it is, and whether this system trusts it, osslsigncode judges (tools/check-release)."""
+    kind, value = stamp
+    try:
+        if kind == RFC3161_TIMESTAMP:
+            signed = cms.ContentInfo.load(value.dump())["content"]
+            signers, held = signed["signer_infos"], [Certificate(choice.chosen) for choice in
+                                                     signed["certificates"] or [] if choice.name == "certificate"]
+            if len(signers) != 1:
+                raise Refused(f"its time-stamp has {len(signers)} signers, where a time-stamp has one")
+            counter = signers[0]
+        else:
+            counter, held = cms.SignerInfo.load(value.dump()), certificates
+        named = counter["sid"].chosen
+        found = [certificate for certificate in held
+                 if counter["sid"].name == "issuer_and_serial_number"
+                 and certificate.parsed.serial_number == named["serial_number"].native
+                 and certificate.parsed.issuer.dump() == named["issuer"].dump()]
+    except (ValueError, TypeError, KeyError) as failure:
+        raise Malformed(f"its time-stamp cannot be read ({failure})") from None
+    if not found:
+        raise Refused("its time-stamp does not verify: it does not hold the certificate that made it")
+    authority = found[0]
+    purposes = set(authority.usage.native) if authority.usage is not None else set()
+    critical = "extended_key_usage" in (authority.parsed.critical_extensions or ())
+    if kind == RFC3161_TIMESTAMP and (purposes != {"time_stamping"} or not critical) or \
+            "time_stamping" not in purposes:
+        raise Refused("its time-stamp does not verify: the certificate that made it is not for time-stamping "
+                      "(an RFC 3161 authority's purpose is time-stamping alone, marked critical)")
+
+
 def time_stamp_time(kind, value):
     """When a time-stamp says it was made; None when it cannot be read as one."""
     try:
@@ -409,6 +442,8 @@ def judge(der, program_digest, trusted):
     stamp = unsigned_time_stamp(signer)
     certificate = listed_signer(signer, certificates, trusted)
     chain = chain_above(certificate, certificates, stamp)
+    if stamp:
+        check_time_stamp_authority(stamp, certificates)
     verify_signer(certificate, signer)
     check_program_digest(attributes, indirect, program_digest)
     signing_time = attributes["signing_time"].native if "signing_time" in attributes else None
