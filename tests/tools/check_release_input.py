@@ -10,10 +10,12 @@ byte of the download's control characters may reach its output.
 import hashlib
 import os
 import resource
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -389,6 +391,47 @@ class OwnBounds(unittest.TestCase):
                               capture_output=True, text=True, timeout=60)
         self.assertEqual(done.stdout.splitlines(), ["child: unlimited unlimited", "memory: refused", "time: overrun"],
                          done.stderr)
+
+
+class Stopped(unittest.TestCase):
+    def test_a_term_ends_what_it_started(self):
+        """TERM while git, which it starts in a session of git's own, is running: the check ends, and so does
+        git (here a stand-in that would sleep for ten minutes)."""
+        with tempfile.TemporaryDirectory() as place:
+            folder, stand_ins = os.path.join(place, "download"), os.path.join(place, "bin")
+            os.mkdir(folder)
+            os.mkdir(stand_ins)
+            started = os.path.join(place, "git.pid")
+            with open(os.path.join(stand_ins, "git"), "w") as git:
+                git.write(f"#!/bin/sh\necho $$ > {started}\nexec sleep 600\n")
+            os.chmod(os.path.join(stand_ins, "git"), 0o755)
+            write_download(folder, buildinfo(), members(), None)
+            check = subprocess.Popen([os.path.join(CLONE, "tools", "check-release"), ZIP], cwd=folder,
+                                     env=dict(os.environ, PATH=f"{stand_ins}:{os.environ['PATH']}"),
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                for _ in range(600):
+                    if os.path.exists(started) and os.path.getsize(started):
+                        break
+                    self.assertIsNone(check.poll(), "the check ended before it ran git")
+                    time.sleep(0.1)
+                with open(started) as pid:
+                    git = int(pid.read())
+                check.terminate()
+                self.assertEqual(check.wait(60), 128 + signal.SIGTERM)
+                self.assertFalse(still_there(git), "git, which the check started, is still running")
+            finally:
+                check.kill()
+                check.wait()
+
+
+def still_there(pid):
+    """Whether pid is a process that has not ended (a zombie has ended)."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rpartition(")")[2].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
 
 
 if __name__ == "__main__":
