@@ -15,11 +15,11 @@ import unittest
 SOURCE = BUILD = None
 
 
-def selection(*names, gtest_filter=None):
+def selection(*names, gtest_filter=None, stage="core"):
     environment = {name: value for name, value in os.environ.items() if name != "GTEST_FILTER"}
     if gtest_filter:
         environment["GTEST_FILTER"] = gtest_filter
-    return subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "lib", "selection.py"), "core", BUILD, "",
+    return subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "lib", "selection.py"), stage, BUILD, "",
                            *names], env=environment, stdin=subprocess.DEVNULL, capture_output=True, text=True,
                           timeout=120)
 
@@ -49,6 +49,16 @@ class Names(unittest.TestCase):
                 done = selection(name)
                 self.assertEqual(done.returncode, 0, done.stderr)
                 self.assertEqual(done.stdout.splitlines(), expected)
+
+    def test_an_end_to_end_name_is_a_check_beside_the_suite_or_one_of_the_suite(self):
+        startup = "Startup.test_opens_maximised_with_menu_earth_dot_and_zeros"
+        for names, expected in ((["readme_picture"], ["^(readme_picture)$", ""]),
+                                (["Menu", "readme_picture", startup], ["^(readme_picture|e2e)$", f"Menu {startup}"])):
+            with self.subTest(names):
+                done = selection(*names, stage="e2e")
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(done.stdout.splitlines(), expected)
+        self.assert_refused(selection("NoSuchTest", stage="e2e"), "no end-to-end test named NoSuchTest")
 
     def test_what_selects_nothing_is_refused(self):
         self.assert_refused(selection("NoSuchSuite"), "no core test, GoogleTest suite or case named NoSuchSuite")

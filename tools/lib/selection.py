@@ -1,16 +1,19 @@
 """Turns the test names given to tools/test for one stage into what ctest and
-GoogleTest take: each NAME is a test ctest lists for that build (with the
-stage's label, or without it after -LE), or a GoogleTest suite or Suite.Case
-of one of its programs, which is then run with that filter. A name, or a
-GTEST_FILTER in the environment, that selects no test is refused in one line,
-exit 2.
+the test programs take: each NAME is a test ctest lists for that build (with
+the stage's label, or without it after -LE), or, in the e2e stage, one of the
+end-to-end suite's own (a class, a test or Class.test, as tests/e2e/e2e.py
+--list has them), or elsewhere a GoogleTest suite or Suite.Case of one of its
+programs, which is then run with that filter. A name, or a GTEST_FILTER in the
+environment, that selects no test is refused in one line, exit 2.
 
     selection.py STAGE BUILD_DIR LABEL [-LE] [NAME...]   (LABEL '': every test)
+    selection.py --check-e2e [NAME...]
     selection.py --list BUILD_DIR [LABEL] [-LE]
 
 Prints two lines: ctest's -R pattern (empty: every test of the label) and the
-GTEST_FILTER to run with (empty: none). With --list, the tests of the label, a
-name a line.
+filter to run with (empty: none): GTEST_FILTER's, or in the e2e stage the
+suite's names for BRENNIK_E2E_TESTS. --check-e2e checks end-to-end names,
+which need no build, and prints nothing. With --list, the tests of the label, a name a line.
 """
 import fnmatch
 import json
@@ -18,6 +21,10 @@ import os
 import re
 import subprocess
 import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# A name as a test, a suite or a case is named; anything else selects nothing.
+NAME = re.compile(r"[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z_][A-Za-z0-9_/]*)?")
 
 
 def refuse(text):
@@ -64,7 +71,30 @@ def matches(case, filter_text):
         not any(fnmatch.fnmatchcase(case, pattern) for pattern in unwanted)
 
 
+def end_to_end(names):
+    """The e2e stage's selection: (ctest's -R pattern, the suite's names). A name the stage's ctest tests
+    have (tests/e2e/CMakeLists.txt adds them) runs as it is; any other is the suite's, and runs the
+    suite with it. Neither needs a build to be told."""
+    for name in names:
+        if not NAME.fullmatch(name):
+            refuse(f"no end-to-end test named {name}: tools/test --list shows them")
+    with open(os.path.join(ROOT, "tests", "e2e", "CMakeLists.txt")) as listing:
+        tests = set(re.findall(r"^add_test\(NAME (\w+)", listing.read(), re.M))
+    suite = [name for name in names if name not in tests]
+    if suite:
+        done = subprocess.run([sys.executable, os.path.join(ROOT, "tests", "e2e", "e2e.py"), "--list", *suite],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        if done.returncode:
+            refuse(done.stderr.strip().removeprefix("e2e.py: "))
+    chosen = [name for name in names if name in tests] + (["e2e"] if suite else [])
+    pattern = "^(" + "|".join(re.escape(test) for test in dict.fromkeys(chosen)) + ")$" if chosen else ""
+    return pattern, " ".join(suite)
+
+
 def main():
+    if sys.argv[1] == "--check-e2e":
+        end_to_end(sys.argv[2:])
+        return
     if sys.argv[1] == "--list":
         build, label, exclude = sys.argv[2], (sys.argv[3:4] or [""])[0], sys.argv[4:5] == ["-LE"]
         print("\n".join(listed_tests(build, label, exclude)))
@@ -72,6 +102,9 @@ def main():
     stage, build, label, names = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     exclude = names[:1] == ["-LE"]
     names = names[exclude:]
+    if stage == "e2e":
+        print("\n".join(end_to_end(names)))
+        return
     tests = listed_tests(build, label, exclude)
     chosen, filters, plain = [], [], []
     cases = {}
@@ -82,7 +115,7 @@ def main():
             cases.setdefault(name, google_tests(tests[name], build) or [])
             plain.extend(f"{suite}.*" for suite in dict.fromkeys(case.split(".")[0] for case in cases[name]))
             continue
-        if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z_][A-Za-z0-9_/]*)?", name):
+        if not NAME.fullmatch(name):
             refuse(f"no {stage} test named {name!r}: tools/test --list shows them")
         holders = []
         for test, command in tests.items():
