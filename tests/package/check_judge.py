@@ -64,7 +64,7 @@ class Judge(unittest.TestCase):
         """The PKCS#7 of the program signed by signer, with certificates (a PEM file) or its chain."""
         work = tempfile.mkdtemp(dir=self.keys.name)
         signed = signer.sign(self.program, work, certificates=certificates)
-        return signature_of(signed)
+        return download.Program(signed).signature()
 
     def pem_of(self, name, *signers):
         path = os.path.join(self.keys.name, f"{name}.chain.pem")
@@ -158,15 +158,9 @@ class Judge(unittest.TestCase):
                 self.assertIn(words, str(refused.exception))
 
 
-def signature_of(program):
-    pe = pefile.PE(data=program, fast_load=True)
-    security = pe.OPTIONAL_HEADER.DATA_DIRECTORY[4]
-    return authenticode.certificate_table(program, security.VirtualAddress, security.Size)
-
-
 if __name__ == "__main__":
     SOURCE, PROGRAM = os.path.abspath(sys.argv.pop(1)), os.path.abspath(sys.argv.pop(1))
     sys.path.insert(0, os.path.join(SOURCE, "tools", "lib"))
     import authenticode  # noqa: E402
-    import pefile  # noqa: E402
+    import download  # noqa: E402
     unittest.main(verbosity=2)

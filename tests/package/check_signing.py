@@ -87,12 +87,16 @@ def tampered(source_folder, target_folder, change=None, edit=None):
     if edit:
         edit(target_folder)
     with open(os.path.join(target_folder, "SHA256SUMS")) as sums:
-        listed = [line.split()[1] for line in sums]
-    with open(os.path.join(target_folder, "SHA256SUMS"), "w") as sums:
-        for name in listed:
-            with open(os.path.join(target_folder, name), "rb") as data:
-                sums.write(f"{hashlib.sha256(data.read()).hexdigest()}  {name}\n")
+        write_sums(target_folder, [line.split()[1] for line in sums])
     return target_folder
+
+
+def write_sums(folder, names):
+    """SHA256SUMS in folder, made anew for those of its files."""
+    with open(os.path.join(folder, "SHA256SUMS"), "w") as sums:
+        for name in names:
+            with open(os.path.join(folder, name), "rb") as data:
+                sums.write(f"{hashlib.sha256(data.read()).hexdigest()}  {name}\n")
 
 
 def replaced(name, data):
@@ -187,13 +191,19 @@ def check_refuses_changed_checkouts(clone):
 def carrying(program, signature):
     """An unsigned program with signature as its certificate table, as Authenticode lays it out."""
     data = bytearray(program) + bytes(-len(program) % 8)
-    table = signature + bytes(-len(signature) % 8)
+    table = table_form(signature)
     offset = len(data)
-    data += struct.pack("<IHH", 8 + len(table), 0x0200, 0x0002) + table
+    data += table
     pe = pefile.PE(data=bytes(program), fast_load=True)
     entry = pe.OPTIONAL_HEADER.DATA_DIRECTORY[4].__file_offset__
-    data[entry:entry + 8] = struct.pack("<II", offset, 8 + len(table))
+    data[entry:entry + 8] = struct.pack("<II", offset, len(table))
     return bytes(data)
+
+
+def table_form(signature):
+    """A PKCS#7 as a program's certificate table holds it: a WIN_CERTIFICATE header, padded to eight bytes."""
+    padded = signature + bytes(-len(signature) % 8)
+    return struct.pack("<IHH", 8 + len(padded), 0x0200, 0x0002) + padded
 
 
 def signature_of(program):
@@ -405,10 +415,7 @@ def check_against_rebuilds(clone, signed, unsigned, place, signer):
     renamed = os.path.join(place, "renamed")
     shutil.copytree(unsigned, renamed)
     os.rename(os.path.join(renamed, ZIP), os.path.join(renamed, "Brennik-3.1-win32.zip"))
-    with open(os.path.join(renamed, "SHA256SUMS"), "w") as out:
-        for name in ("Brennik-3.1-win32.zip", "BUILDINFO"):
-            with open(os.path.join(renamed, name), "rb") as data:
-                out.write(f"{hashlib.sha256(data.read()).hexdigest()}  {name}\n")
+    write_sums(renamed, ["Brennik-3.1-win32.zip", "BUILDINFO"])
     code, said = check_release(clone, renamed, name="Brennik-3.1-win32.zip")
     check(code == 1 and "the rebuild's zip is named Brennik-2.0-win32.zip" in said,
           "tools/check-release refuses the release's bytes under another version's name")
@@ -437,8 +444,7 @@ def check_forged_intermediate(clone, issued_signed, unsigned, place, keys, issue
     os.makedirs(work)
     # Attached as the rebuild attaches a download's signature, so that only the certificates differ:
     # osslsigncode 2.5 reads a certificate table, later ones a PKCS#7.
-    padded = signature + bytes(-len(signature) % 8)
-    for form in (signature, struct.pack("<IHH", 8 + len(padded), 0x0200, 0x0002) + padded):
+    for form in (signature, table_form(signature)):
         with open(os.path.join(work, "forged.sig"), "wb") as out:
             out.write(form)
         try:

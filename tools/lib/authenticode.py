@@ -262,6 +262,17 @@ def unsigned_time_stamp(signer):
     return kind, attribute["values"][0]
 
 
+def named_by(identifier, certificates):
+    """The certificates a SignerIdentifier names by issuer and serial, the issuer byte for byte; none
+    when it names a key instead."""
+    if identifier.name != "issuer_and_serial_number":
+        return []
+    named = identifier.chosen
+    return [certificate for certificate in certificates
+            if certificate.parsed.serial_number == named["serial_number"].native
+            and certificate.parsed.issuer.dump() == named["issuer"].dump()]
+
+
 def check_time_stamp_authority(stamp, certificates):
     """The certificate that made the time-stamp is for time-stamping, as Windows asks: an RFC 3161
     token's alone and marked critical (RFC 3161), a countersignature's among its purposes. Which
@@ -277,11 +288,7 @@ def check_time_stamp_authority(stamp, certificates):
             counter = signers[0]
         else:
             counter, held = cms.SignerInfo.load(value.dump()), certificates
-        named = counter["sid"].chosen
-        found = [certificate for certificate in held
-                 if counter["sid"].name == "issuer_and_serial_number"
-                 and certificate.parsed.serial_number == named["serial_number"].native
-                 and certificate.parsed.issuer.dump() == named["issuer"].dump()]
+        found = named_by(counter["sid"], held)
     except (ValueError, TypeError, KeyError) as failure:
         raise Malformed(f"its time-stamp cannot be read ({failure})") from None
     if not found:
@@ -315,9 +322,7 @@ def listed_signer(signer, certificates, trusted):
     """The certificate that signed: one listed, the only one the signer's issuer and serial name,
     byte for byte or by name as OpenSSL compares them."""
     named = signer["sid"].chosen
-    pointed = [certificate for certificate in certificates
-               if certificate.parsed.serial_number == named["serial_number"].native
-               and certificate.parsed.issuer.dump() == named["issuer"].dump()]
+    pointed = named_by(signer["sid"], certificates)
     listed = [certificate for certificate in pointed if certificate.fingerprint in trusted]
     if not pointed:
         raise Refused("its signature does not hold its signer's certificate")
@@ -368,13 +373,7 @@ def countersigner_chain(stamp, certificates):
     the signature holds; otherwise none."""
     if stamp is None or stamp[0] != COUNTERSIGNATURE:
         return []
-    named = cms.SignerInfo.load(stamp[1].dump())["sid"]
-    if named.name != "issuer_and_serial_number":
-        return []
-    named = named.chosen
-    found = [certificate for certificate in certificates
-             if certificate.parsed.serial_number == named["serial_number"].native
-             and certificate.parsed.issuer.dump() == named["issuer"].dump()]
+    found = named_by(cms.SignerInfo.load(stamp[1].dump())["sid"], certificates)
     return chain_of(found[0], certificates) if found else []
 
 

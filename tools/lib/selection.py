@@ -71,6 +71,11 @@ def matches(case, filter_text):
         not any(fnmatch.fnmatchcase(case, pattern) for pattern in unwanted)
 
 
+def ctest_pattern(tests):
+    """ctest's -R pattern for exactly these tests, each once; empty for none."""
+    return "^(" + "|".join(re.escape(test) for test in dict.fromkeys(tests)) + ")$" if tests else ""
+
+
 def end_to_end(names):
     """The e2e stage's selection: (ctest's -R pattern, the suite's names). A name the stage's ctest tests
     have (tests/e2e/CMakeLists.txt adds them) runs as it is; any other is the suite's, and runs the
@@ -86,9 +91,7 @@ def end_to_end(names):
                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         if done.returncode:
             refuse(done.stderr.strip().removeprefix("e2e.py: "))
-    chosen = [name for name in names if name in tests] + (["e2e"] if suite else [])
-    pattern = "^(" + "|".join(re.escape(test) for test in dict.fromkeys(chosen)) + ")$" if chosen else ""
-    return pattern, " ".join(suite)
+    return ctest_pattern([name for name in names if name in tests] + (["e2e"] if suite else [])), " ".join(suite)
 
 
 def main():
@@ -135,8 +138,7 @@ def main():
         scope = chosen or list(tests)
         if not any(matches(case, given) for test in scope for case in cases[test]):
             refuse(f"GTEST_FILTER={given} selects no test of the {stage} stage")
-    pattern = "^(" + "|".join(re.escape(test) for test in dict.fromkeys(chosen)) + ")$" if chosen else ""
-    print(pattern)
+    print(ctest_pattern(chosen))
     print(":".join(filters + plain) if filters else "")
 
 
