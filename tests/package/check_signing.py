@@ -33,8 +33,8 @@ from cryptography.x509.name import _ASN1Type
 from cryptography.x509.oid import NameOID
 
 from forgery import (COUNTERSIGNATURE_TYPE, RFC3161_TYPE, Signer, attribute, common_name, first_signer,
-                     forged_stamp_of, osslsigncode, pointed_elsewhere, stamped, with_certificate_set, with_parameters,
-                     with_signing_certificate_v2, with_unsigned_attribute, without_signers)
+                     forged_stamp_of, osslsigncode, pointed_elsewhere, stamped, time_stamp_token, with_certificate_set,
+                     with_parameters, with_signing_certificate_v2, with_unsigned_attribute, without_signers)
 from working_tree import clone_working_tree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
@@ -341,6 +341,8 @@ def check_hostile_signatures(clone, signed, unsigned, place, keys, signer, issue
         ("another build's Brennik.exe.sig", signed, None, signature_file(signature_of(another_exe)),
          "Brennik.exe.sig beside it is not"),
         ("a garbage Brennik.exe.sig", signed, None, signature_file(b"\x30\x03garbage"), "Brennik.exe.sig beside it"),
+        ("SHA256SUMS that leaves out Brennik.exe.sig", signed, None,
+         lambda folder: write_sums(folder, [ZIP, "BUILDINFO"]), "does not list Brennik.exe.sig"),
         ("BUILDINFO's Version a lie", signed, None, buildinfo("Version: 2.0.0", "Version: 2.0.1"), "names version"),
         ("a SourceCommit that clears the screen", unsigned, exe(commit_patched(bare, "\x1b[2J\x1b[H")), None,
          "\\x1b[2J"),
@@ -380,10 +382,15 @@ def check_against_rebuilds(clone, signed, unsigned, place, signer):
     shaping = dict(os.environ, SOURCE_DATE_EPOCH="1", BRENNIK_SOURCE_COMMIT="0" * 40)
     code, said = check_release(clone, signed, "--signer", signer.fingerprint, environment=shaping)
     check(code == 0 and f"signed by CN=Brennik throwaway test signer, SHA-256 {signer.fingerprint}, a listed "
-          f"release signer)" in said,
-          "tools/check-release accepts the signed zip, naming its signer")
-    code, _ = check_release(clone, unsigned, environment=shaping)
-    check(code == 0, "tools/check-release accepts the unsigned zip")
+          f"release signer)" in said and "not the bytes Brennik published" in said,
+          "tools/check-release accepts the signed zip, naming its signer, as no zip Brennik published")
+    # The unsigned zip listed as published, as its SHA256SUMS line goes into the list.
+    with open(os.path.join(unsigned, "SHA256SUMS")) as sums, \
+            open(os.path.join(clone, "tools", "lib", "published-releases"), "a") as published:
+        published.write(next(line for line in sums if line.rstrip().endswith(ZIP)))
+    code, said = check_release(clone, unsigned, environment=shaping)
+    check(code == 0 and "is the published release 2.0.0" in said,
+          "tools/check-release accepts the unsigned zip, as the published release the list holds")
     program = bytearray(zipped_exe(unsigned))
     program[len(program) // 2] ^= 0x01
     code, said = check_release(clone, tampered(unsigned, os.path.join(place, "changed"),
@@ -429,6 +436,32 @@ def check_against_rebuilds(clone, signed, unsigned, place, signer):
           "tools/check-release names a file whose sum does not match SHA256SUMS")
 
 
+def released_with(signature, source, unsigned, clone, place, name):
+    """A copy of the release folder source (in place/name) whose exe carries signature instead, attached
+    as the rebuild attaches a download's signature, so that only the signature differs, and packed as
+    tools/release packs, from the clone's last build of the same commit."""
+    work = os.path.join(place, f"{name}-work")
+    os.makedirs(work)
+    # osslsigncode 2.5 reads a certificate table, later ones a PKCS#7.
+    for form in (signature, table_form(signature)):
+        with open(os.path.join(work, "new.sig"), "wb") as out:
+            out.write(form)
+        try:
+            attached = osslsigncode(zipped_exe(unsigned), work, "attach-signature", "-sigin",
+                                    os.path.join(work, "new.sig"))
+            break
+        except FileNotFoundError:
+            continue
+    folder = os.path.join(place, name)
+    shutil.copytree(source, folder)
+    with open(os.path.join(work, "Brennik.exe"), "wb") as out:
+        out.write(attached)
+    signature_file(signature_of(attached))(folder)
+    pack(os.path.join(folder, ZIP), os.path.join(clone, "build", "win32"), os.path.join(work, "Brennik.exe"),
+         [os.path.join(folder, "BUILDINFO"), os.path.join(folder, "Brennik.exe.sig")])
+    return folder
+
+
 def check_forged_intermediate(clone, issued_signed, unsigned, place, keys, issued, authority):
     """The CA-issued release with the certificate above its signer replaced by one of anyone's making:
     the authority's name and key, a validity of its own, an issuer claiming to be a root Windows
@@ -440,31 +473,32 @@ def check_forged_intermediate(clone, issued_signed, unsigned, place, keys, issue
                     private_key=authority.private_key, authority=True,
                     valid=(datetime.datetime(2020, 1, 1), datetime.datetime(2040, 1, 1)))
     signature = with_certificate_set(signature_of(zipped_exe(issued_signed)), [issued.der, forged.der])
-    work = os.path.join(place, "forging")
-    os.makedirs(work)
-    # Attached as the rebuild attaches a download's signature, so that only the certificates differ:
-    # osslsigncode 2.5 reads a certificate table, later ones a PKCS#7.
-    for form in (signature, table_form(signature)):
-        with open(os.path.join(work, "forged.sig"), "wb") as out:
-            out.write(form)
-        try:
-            attached = osslsigncode(zipped_exe(unsigned), work, "attach-signature", "-sigin",
-                                    os.path.join(work, "forged.sig"))
-            break
-        except FileNotFoundError:
-            continue
-    # Packed as tools/release packs, from the clone's last build of the same commit.
-    folder = os.path.join(place, "forged-intermediate")
-    shutil.copytree(issued_signed, folder)
-    with open(os.path.join(work, "Brennik.exe"), "wb") as out:
-        out.write(attached)
-    signature_file(signature_of(attached))(folder)
-    pack(os.path.join(folder, ZIP), os.path.join(clone, "build", "win32"), os.path.join(work, "Brennik.exe"),
-         [os.path.join(folder, "BUILDINFO"), os.path.join(folder, "Brennik.exe.sig")])
+    folder = released_with(signature, issued_signed, unsigned, clone, place, "forged-intermediate")
     code, said = check_release(clone, folder, "--signer", issued.fingerprint)
     check(code == 0 and not any(claim in said for claim in ("throwaway authority", "Microsoft", "2040",
                                                              forged.fingerprint)),
           "tools/check-release accepts a forged certificate above the signer without naming anything of it")
+
+
+def check_time_stamped(clone, issued_signed, unsigned, place, keys, issued, authority):
+    """The CA-issued release, its chain without its root as signing tools write it, time-stamped by an
+    authority under a root the check is told to trust: accepted after the rebuild, as Windows takes
+    it; and refused, naming why, when the check trusts only the system's authorities."""
+    stamping_root = Signer(keys, "stamping-root", "Brennik throwaway time-stamping root", authority=True)
+    stamping = Signer(keys, "stamping", "Brennik throwaway time-stamping authority", usage="timeStamping",
+                      issuer=stamping_root)
+    trusted = os.path.join(keys, "time-stamping-roots.pem")
+    shutil.copy(stamping_root.certificate, trusted)
+    rootless = with_certificate_set(signature_of(zipped_exe(issued_signed)), [issued.der])
+    stamped_signature = stamped(rootless, RFC3161_TYPE, time_stamp_token(
+        rootless, stamping, datetime.datetime.now(datetime.timezone.utc)))
+    folder = released_with(stamped_signature, issued_signed, unsigned, clone, place, "time-stamped")
+    code, said = check_release(clone, folder, "--signer", issued.fingerprint, "--time-stamp-authorities", trusted)
+    check(code == 0 and "a listed release signer" in said,
+          "tools/check-release accepts a stamped release whose chain lacks its root, its authority trusted")
+    code, said = check_release(clone, folder, "--signer", issued.fingerprint, hang=HOSTILE_HANG)
+    check(code == 1 and "no time-stamping authority this system trusts" in said,
+          "tools/check-release refuses the same stamp when this system does not trust its authority")
 
 
 class Listener:
@@ -534,6 +568,7 @@ def main():
               f"release signer" in said and "throwaway authority" not in said,
               "tools/check-release accepts the release of a signer an authority issued, naming the signer alone")
         check_forged_intermediate(clone, issued_signed, unsigned, place, keys, issued, authority)
+        check_time_stamped(clone, issued_signed, unsigned, place, keys, issued, authority)
         check(listener.connections == 0, f"no check reached the address a certificate names for its revocation "
               f"list ({listener.connections} connections)")
     finally:

@@ -26,7 +26,8 @@ def common_name(text, kind=None):
 
 class Signer:
     """A throwaway key and certificate, never in a build tree: self-signed, or issued by
-    another Signer; valid for two days from now unless valid says otherwise."""
+    another Signer; valid for two days from now unless valid says otherwise; for usage, one
+    purpose or a tuple of them."""
 
     def __init__(self, folder, name, subject, usage="codeSigning", issuer=None, valid=None, serial=None,
                  issuer_name=None, subject_name=None, revocation_address=None, authority=False, extensions=(),
@@ -39,10 +40,11 @@ class Signer:
                    .public_key(self.private_key.public_key()).serial_number(serial or x509.random_serial_number())
                    .not_valid_before(start).not_valid_after(end)
                    .add_extension(x509.BasicConstraints(ca=authority, path_length=None), critical=True))
-        if not authority or usage != "codeSigning":
+        usages = usage if isinstance(usage, tuple) else (usage,)
+        if not authority or usages != ("codeSigning",):
             # A time-stamping authority's purpose is marked critical, as RFC 3161 asks.
-            builder = builder.add_extension(x509.ExtendedKeyUsage([PURPOSES[usage]]),
-                                            critical=usage == "timeStamping")
+            builder = builder.add_extension(x509.ExtendedKeyUsage([PURPOSES[each] for each in usages]),
+                                            critical="timeStamping" in usages)
         for extension, critical in extensions:
             builder = builder.add_extension(extension, critical=critical)
         if revocation_address:
@@ -273,3 +275,60 @@ def with_unknown_signature_algorithm(certificate_der):
     """The certificate with the algorithm of its outer signature, which nothing signs, made one no one knows."""
     at = certificate_der.rfind(SHA256_RSA)
     return certificate_der[:at] + UNKNOWN_ALGORITHM + certificate_der[at + len(SHA256_RSA):]
+
+
+def signature_value(signature):
+    """The value of the signature's first signer: what a time-stamp of it stamps."""
+    return cms.ContentInfo.load(signature)["content"]["signer_infos"][0]["signature"].native
+
+
+def authority_signer_info(authority, attributes, unsigned=None, key=None):
+    """A SignerInfo of authority's over attributes (asn1crypto attributes), SHA-256 with RSA; key, when
+    given, signs in its place; unsigned, when given, its unauthenticated attributes."""
+    attributes = cms.CMSAttributes(attributes)
+    value = (key or authority.private_key).sign(b"\x31" + attributes.dump()[1:], padding.PKCS1v15(),
+                                                 hashes.SHA256())
+    named = asn1_x509.Certificate.load(authority.der)
+    info = cms.SignerInfo({"version": "v1", "sid": cms.SignerIdentifier(name="issuer_and_serial_number", value={
+        "issuer": named.issuer, "serial_number": named.serial_number}), "digest_algorithm": {"algorithm": "sha256"},
+        "signed_attrs": attributes, "signature_algorithm": {"algorithm": "rsassa_pkcs1v15"}, "signature": value})
+    if unsigned is not None:
+        info["unsigned_attrs"] = cms.CMSAttributes(unsigned)
+    return info
+
+
+def time_stamp_token(signature, authority, at, certificates=None, stamped=None, unsigned=None, key=None,
+                     zero_signature=False, named=None):
+    """The DER of an RFC 3161 token of signature's value (or of stamped) made by authority at the time
+    at, as a time-stamping authority writes it, holding certificates (DER; authority's chain unless
+    given), its signingCertificateV2 naming authority's certificate (or named, DER)."""
+    imprint = hashlib.sha256(stamped if stamped is not None else signature_value(signature)).digest()
+    info = tsp.TSTInfo({"version": "v1", "policy": "1.3.6.1.4.1.99999.3", "serial_number": 1, "gen_time": at,
+                        "message_imprint": {"hash_algorithm": {"algorithm": "sha256"}, "hashed_message": imprint}})
+    content = info.dump()
+    essential = tsp.SigningCertificateV2({"certs": [{"hash_algorithm": {"algorithm": "sha256"},
+                                                     "cert_hash": hashlib.sha256(named or authority.der).digest()}]})
+    signer_info = authority_signer_info(authority, [
+        cms.CMSAttribute({"type": "content_type", "values": ["tst_info"]}),
+        cms.CMSAttribute({"type": "signing_time", "values": [cms.Time(name="utc_time", value=at)]}),
+        cms.CMSAttribute({"type": "message_digest", "values": [hashlib.sha256(content).digest()]}),
+        cms.CMSAttribute({"type": "signing_certificate_v2", "values": [essential]})], unsigned, key)
+    if zero_signature:
+        signer_info["signature"] = bytes(len(signer_info["signature"].native))
+    held = certificates if certificates is not None else [link.der for link in authority.chain]
+    signed = cms.SignedData({
+        "version": "v3", "digest_algorithms": [{"algorithm": "sha256"}],
+        "encap_content_info": {"content_type": "tst_info", "content": core.ParsableOctetString(content)},
+        "certificates": [cms.CertificateChoices(name="certificate", value=asn1_x509.Certificate.load(der))
+                         for der in held],
+        "signer_infos": [signer_info]})
+    return cms.ContentInfo({"content_type": "signed_data", "content": signed}).dump()
+
+
+def countersignature(signature, authority, at):
+    """The DER of an Authenticode countersignature of signature's value, made by authority at the time at."""
+    return authority_signer_info(authority, [
+        cms.CMSAttribute({"type": "content_type", "values": ["data"]}),
+        cms.CMSAttribute({"type": "signing_time", "values": [cms.Time(name="utc_time", value=at)]}),
+        cms.CMSAttribute({"type": "message_digest",
+                          "values": [hashlib.sha256(signature_value(signature)).digest()]})]).dump()

@@ -50,9 +50,11 @@ def mounts_under(folder):
 
 @needs_root("to mount")
 class Cleanup(unittest.TestCase):
-    def run_in_root(self, scratch, command, signal_number=None, times=1, options=(), environment=None):
+    def run_in_root(self, scratch, command, signal_number=None, times=1, options=(), environment=None,
+                    to_group=True):
         """tools/fresh-machine on the small root; its exit code, once it has ended (by the signal, if given,
-        sent once the command runs, as many times in a row as asked, as timeout sends it)."""
+        sent once the command runs, as many times in a row as asked, to its whole group as timeout sends
+        it, or to it alone)."""
         root, runs = os.path.join(scratch, "root"), os.path.join(scratch, "runs")
         os.makedirs(runs)
         small_root(root)
@@ -65,8 +67,9 @@ class Cleanup(unittest.TestCase):
             while not mounts_under(runs) or not self.sleeping(runs):
                 self.assertLess(time.time(), deadline, "the command never started")
                 time.sleep(0.2)
+            self.closed = [os.stat(os.path.join(runs, name)).st_mode & 0o077 == 0 for name in os.listdir(runs)]
             for _ in range(times):
-                os.kill(run.pid, signal_number)
+                (os.killpg if to_group else os.kill)(run.pid, signal_number)
                 time.sleep(0.02)
         try:
             said = run.communicate(timeout=120)[0].decode(errors="replace")
@@ -104,12 +107,16 @@ class Cleanup(unittest.TestCase):
             self.assert_nothing_left(runs, said)
 
     def test_each_signal_while_the_command_runs(self):
+        """Each signal, once or three times, to the whole group or to the tool alone; meanwhile the root
+        lies in a folder no other user may enter."""
         for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-            for times in (1, 3):
-                with self.subTest(signal.Signals(number).name, times=times), \
+            for times, to_group in ((1, True), (3, True), (1, False)):
+                with self.subTest(signal.Signals(number).name, times=times, to_group=to_group), \
                         tempfile.TemporaryDirectory() as scratch:
-                    code, said, runs = self.run_in_root(scratch, ["sleep", "600"], number, times)
+                    code, said, runs = self.run_in_root(scratch, ["sleep", "600"], number, times,
+                                                        to_group=to_group)
                     self.assertEqual(code, 130, said)
+                    self.assertEqual(self.closed, [True], "the root's folder is open to other users")
                     self.assert_nothing_left(runs, said)
 
     ENDINGS = [("its own end", ["bash", "-c", "exit 3"], None, 3), ("INT", ["sleep", "600"], signal.SIGINT, 130),

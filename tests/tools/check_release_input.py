@@ -394,35 +394,129 @@ class OwnBounds(unittest.TestCase):
 
 
 class Stopped(unittest.TestCase):
-    def test_a_term_ends_what_it_started(self):
-        """TERM while git, which it starts in a session of git's own, is running: the check ends, and so does
-        git (here a stand-in that would sleep for ten minutes)."""
+    def test_a_signal_ends_what_it_started_asking_first(self):
+        """TERM, HUP or INT, to the check alone or to its whole group as timeout and a terminal send
+        them, once or three times, while git (which it starts in a session of git's own) runs: the
+        check exits 128 + the signal with no traceback, and git, here a stand-in that would sleep for
+        ten minutes, is asked to end (TERM) before it is made to, so that it can clean up."""
+        for name, to_group, times in (("TERM", True, 1), ("HUP", True, 1), ("INT", True, 1), ("TERM", False, 1),
+                                      ("HUP", True, 3), ("INT", False, 3)):
+            what = f"{name} {times} time{'s' if times > 1 else ''} to {'the group' if to_group else 'the check'}"
+            with self.subTest(what), tempfile.TemporaryDirectory() as place:
+                number = getattr(signal, f"SIG{name}")
+                check, git, asked = self.started_with_a_slow_git(place)
+                try:
+                    for _ in range(times):
+                        (os.killpg if to_group else os.kill)(check.pid, number)
+                        time.sleep(0.05)
+                    _, errors = check.communicate(timeout=90)
+                    self.assertEqual(check.returncode, 128 + number, errors)
+                    self.assertNotIn(b"Traceback", errors)
+                    self.assertFalse(still_there(git), "git, which the check started, is still running")
+                    self.assertTrue(os.path.exists(asked), "git was killed without being asked to end")
+                finally:
+                    check.kill()
+                    check.wait()
+
+    def started_with_a_slow_git(self, place):
+        """The check, in a process group of its own, once it runs a stand-in git: (the check, git's pid,
+        the file git writes when asked to end)."""
+        folder, stand_ins = os.path.join(place, "download"), os.path.join(place, "bin")
+        os.mkdir(folder)
+        os.mkdir(stand_ins)
+        started, asked = os.path.join(place, "git.pid"), os.path.join(place, "git.asked")
+        with open(os.path.join(stand_ins, "git"), "w") as git:
+            git.write(f"#!/bin/sh\ntrap 'echo asked > {asked}; exit 143' TERM\necho $$ > {started}\n"
+                      f"sleep 600 &\nwait\n")
+        os.chmod(os.path.join(stand_ins, "git"), 0o755)
+        write_download(folder, buildinfo(), members(), None)
+        check = subprocess.Popen([os.path.join(CLONE, "tools", "check-release"), ZIP], cwd=folder,
+                                 env=dict(os.environ, PATH=f"{stand_ins}:{os.environ['PATH']}"),
+                                 start_new_session=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE)
+        for _ in range(600):
+            if os.path.exists(started) and os.path.getsize(started):
+                break
+            self.assertIsNone(check.poll(), "the check ended before it ran git")
+            time.sleep(0.1)
+        time.sleep(0.2)  # the stand-in's trap is set before it writes its pid; give it its wait
+        with open(started) as pid:
+            return check, int(pid.read()), asked
+
+    def test_a_signal_during_the_clean_up_waits_for_it(self):
+        """A TERM to the whole group as the check's folder is being removed (here sent by the removal
+        itself, before it starts): the folder is removed whole, then the check stops with 143."""
         with tempfile.TemporaryDirectory() as place:
-            folder, stand_ins = os.path.join(place, "download"), os.path.join(place, "bin")
-            os.mkdir(folder)
-            os.mkdir(stand_ins)
-            started = os.path.join(place, "git.pid")
-            with open(os.path.join(stand_ins, "git"), "w") as git:
-                git.write(f"#!/bin/sh\necho $$ > {started}\nexec sleep 600\n")
-            os.chmod(os.path.join(stand_ins, "git"), 0o755)
-            write_download(folder, buildinfo(), members(), None)
-            check = subprocess.Popen([os.path.join(CLONE, "tools", "check-release"), ZIP], cwd=folder,
-                                     env=dict(os.environ, PATH=f"{stand_ins}:{os.environ['PATH']}"),
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            try:
-                for _ in range(600):
-                    if os.path.exists(started) and os.path.getsize(started):
-                        break
-                    self.assertIsNone(check.poll(), "the check ended before it ran git")
-                    time.sleep(0.1)
-                with open(started) as pid:
-                    git = int(pid.read())
-                check.terminate()
-                self.assertEqual(check.wait(60), 128 + signal.SIGTERM)
-                self.assertFalse(still_there(git), "git, which the check started, is still running")
-            finally:
-                check.kill()
-                check.wait()
+            done = subprocess.run(["/usr/bin/python3", "-c", CLEAN_UP_SIGNALLED,
+                                   os.path.join(CLONE, "tools", "check-release")], capture_output=True, text=True,
+                                  timeout=60, start_new_session=True, env=dict(os.environ, TMPDIR=place))
+            self.assertEqual(done.returncode, 128 + signal.SIGTERM, done.stderr)
+            self.assertEqual(os.listdir(place), [], "the clean-up was cut short")
+            self.assertIn("removed", done.stdout)
+
+
+# A workspace of the check's, with files in it, whose removal starts with a TERM to the whole group.
+CLEAN_UP_SIGNALLED = """
+import importlib.machinery, importlib.util, os, signal, sys
+loader = importlib.machinery.SourceFileLoader("check_release", sys.argv[1])
+module = importlib.util.module_from_spec(importlib.util.spec_from_loader("check_release", loader))
+loader.exec_module(module)
+module.stop_on_signals()
+removal = module.shutil.rmtree
+def signalled_removal(folder, **options):
+    os.killpg(0, signal.SIGTERM)
+    removal(folder, **options)
+    print("removed", flush=True)
+module.shutil.rmtree = signalled_removal
+with module.workspace() as work:
+    for number in range(200):
+        open(os.path.join(work, str(number)), "w").close()
+"""
+
+
+class HowItIsRun(unittest.TestCase):
+    def test_through_a_link_and_before_setup_it_says_one_line(self):
+        """Through a link in another folder it finds its modules; under a Python that lacks them (-S
+        leaves out Debian's packages, as a Python without them would) --help works and a check is one
+        line naming the package, exit 2."""
+        with tempfile.TemporaryDirectory() as place:
+            link = os.path.join(place, "check-release")
+            os.symlink(os.path.join(CLONE, "tools", "check-release"), link)
+            for what, command, word in (
+                    ("through a link", [link, "no-such.zip"], "no such file"),
+                    ("without asn1crypto", ["/usr/bin/python3", "-S", link, "no-such.zip"], "python3-asn1crypto")):
+                with self.subTest(what):
+                    done = subprocess.run(command, cwd=place, capture_output=True, timeout=60)
+                    lines = done.stderr.decode().splitlines()
+                    self.assertEqual((done.returncode, len(lines)), (2, 1), done.stderr)
+                    self.assertIn(word, lines[0])
+            done = subprocess.run(["/usr/bin/python3", "-S", link, "--help"], capture_output=True, text=True,
+                                  timeout=60)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertIn("usage: tools/check-release", done.stdout)
+
+    def test_the_published_list_in_either_form_or_refused_in_one_line(self):
+        """tools/lib/published-releases in sha256sum's --tag form, after a byte-order mark, is read (the
+        check goes on to the zip); a line that is no sum is refused in one line, exit 2."""
+        listed = os.path.join(CLONE, "tools", "lib", "published-releases")
+        with open(listed, "rb") as original:
+            kept = original.read()
+        try:
+            for what, content, code, word in (
+                    ("--tag form after a byte-order mark",
+                     b"\xef\xbb\xbf# published\nSHA256 (Brennik-2.0-win32.zip) = " + b"ab" * 32 + b"  # 2.0.0\n", 1,
+                     "Brennik.exe is not a Windows program"),
+                    ("a line that is no sum", kept + b"4f2a...e1  Brennik-2.0-win32.zip\n", 2, "is no SHA-256 sum")):
+                with self.subTest(what), tempfile.TemporaryDirectory() as folder:
+                    with open(listed, "wb") as out:
+                        out.write(content)
+                    write_download(folder, buildinfo(), members(), None)
+                    done, said = check_release(folder)
+                    self.assertEqual(done.returncode, code, said)
+                    self.assertIn(word, said)
+        finally:
+            with open(listed, "wb") as out:
+                out.write(kept)
 
 
 def still_there(pid):

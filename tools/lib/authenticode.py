@@ -6,14 +6,13 @@ certificate this repository lists as the only key that may have signed it.
 Nothing the signature carries is trusted: its other certificates are checked
 as a chain above the listed one and reported, never used to verify.
 
-A time-stamp's own cryptography needs the system's time-stamping authorities,
-which osslsigncode judges (tools/check-release); this module says only that
-one is there and when it claims to have been made.
+A time-stamp is found here and verified whole in tools/lib/timestamp.py;
+until it is, the chain is judged now (check_valid_at).
 """
 import hashlib
 import struct
 
-from asn1crypto import algos, cms, core, tsp
+from asn1crypto import algos, cms, core
 from cryptography import exceptions
 from cryptography import x509 as crypto_x509
 from cryptography.hazmat.primitives import hashes
@@ -155,12 +154,15 @@ def parameter_bytes(algorithm):
 
 
 class Judged:
-    """A signature that verified: its signer, the chain above it, and its time-stamp, if any."""
+    """A signature that verified: its signer, the chain above it, and its time-stamp (kind, value), if
+    any, which tools/lib/timestamp.py verifies."""
 
-    def __init__(self, signer, chain, signing_time, timestamp, timestamp_time, signed_digest):
+    def __init__(self, signer, chain, signing_time, timestamp, signed_digest, signer_info, certificates):
         self.signer, self.chain = signer, chain
-        self.signing_time, self.timestamp, self.timestamp_time = signing_time, timestamp, timestamp_time
+        self.signing_time, self.timestamp = signing_time, timestamp
         self.signed_digest = signed_digest
+        # What a time-stamp is verified against (tools/lib/timestamp.py).
+        self.signer_info, self.certificates = signer_info, certificates
 
 
 def parse(der):
@@ -273,51 +275,6 @@ def named_by(identifier, certificates):
             and certificate.parsed.issuer.dump() == named["issuer"].dump()]
 
 
-def check_time_stamp_authority(stamp, certificates):
-    """The certificate that made the time-stamp is for time-stamping, as Windows asks: an RFC 3161
-    token's alone and marked critical (RFC 3161), a countersignature's among its purposes. Which
-    authority it is, and whether this system trusts it, osslsigncode judges (tools/check-release)."""
-    kind, value = stamp
-    try:
-        if kind == RFC3161_TIMESTAMP:
-            signed = cms.ContentInfo.load(value.dump())["content"]
-            signers, held = signed["signer_infos"], [Certificate(choice.chosen) for choice in
-                                                     signed["certificates"] or [] if choice.name == "certificate"]
-            if len(signers) != 1:
-                raise Refused(f"its time-stamp has {len(signers)} signers, where a time-stamp has one")
-            counter = signers[0]
-        else:
-            counter, held = cms.SignerInfo.load(value.dump()), certificates
-        found = named_by(counter["sid"], held)
-    except (ValueError, TypeError, KeyError) as failure:
-        raise Malformed(f"its time-stamp cannot be read ({failure})") from None
-    if not found:
-        raise Refused("its time-stamp does not verify: it does not hold the certificate that made it")
-    authority = found[0]
-    purposes = set(authority.usage.native) if authority.usage is not None else set()
-    critical = "extended_key_usage" in (authority.parsed.critical_extensions or ())
-    if kind == RFC3161_TIMESTAMP and (purposes != {"time_stamping"} or not critical) or \
-            "time_stamping" not in purposes:
-        raise Refused("its time-stamp does not verify: the certificate that made it is not for time-stamping "
-                      "(an RFC 3161 authority's purpose is time-stamping alone, marked critical)")
-
-
-def time_stamp_time(kind, value):
-    """When a time-stamp says it was made; None when it cannot be read as one."""
-    try:
-        if kind == RFC3161_TIMESTAMP:
-            token = cms.ContentInfo.load(value.dump())
-            info = tsp.TSTInfo.load(token["content"]["encap_content_info"]["content"].parsed.dump())
-            return info["gen_time"].native
-        counter = cms.SignerInfo.load(value.dump())
-        for attribute in counter["signed_attrs"]:
-            if attribute["type"].native == "signing_time":
-                return attribute["values"][0].native
-    except (ValueError, TypeError, KeyError, AttributeError):
-        return None
-    return None
-
-
 def listed_signer(signer, certificates, trusted):
     """The certificate that signed: one listed, the only one the signer's issuer and serial name,
     byte for byte or by name as OpenSSL compares them."""
@@ -411,6 +368,23 @@ def check_windows_rules(chain):
                           f"issuer in the chain")
 
 
+def check_valid_at(judged, at, verified_stamp):
+    """Every certificate of the chain valid at the time: now, or the verified time-stamp's."""
+    when = f"when it was time-stamped ({at:%Y-%m-%d %H:%M} UTC)" if verified_stamp else "now"
+    claim = (f"; the signer's own signing time, {judged.signing_time:%Y-%m-%d %H:%M} UTC, is its claim and moves "
+             f"nothing" if judged.signing_time else "")
+    for link in judged.chain:
+        # Only the signer's name is verified; one above it is named as it calls itself.
+        who = (f"its signer's certificate ({link.subject_text})" if link is judged.signer else
+               f"the certificate above its signer that calls itself {link.subject_text}")
+        if at > link.not_after:
+            raise Refused(f"Windows would show this signature as not valid: {who} expired on "
+                          f"{link.not_after:%Y-%m-%d %H:%M} UTC, and it is judged {when}{claim}")
+        if at < link.not_before:
+            raise Refused(f"Windows would show this signature as not valid: {who} is not valid until "
+                          f"{link.not_before:%Y-%m-%d %H:%M} UTC, and it is judged {when}{claim}")
+
+
 def verify_signer(certificate, signer):
     """The signer's signature over its attributes, by the listed certificate's key alone."""
     expected = SIGNATURE_ALGORITHMS[signer["signature_algorithm"]["algorithm"].native]
@@ -441,13 +415,11 @@ def judge(der, program_digest, trusted):
     stamp = unsigned_time_stamp(signer)
     certificate = listed_signer(signer, certificates, trusted)
     chain = chain_above(certificate, certificates, stamp)
-    if stamp:
-        check_time_stamp_authority(stamp, certificates)
     verify_signer(certificate, signer)
     check_program_digest(attributes, indirect, program_digest)
     signing_time = attributes["signing_time"].native if "signing_time" in attributes else None
-    return Judged(certificate, chain, signing_time, stamp, stamp and time_stamp_time(*stamp),
-                  indirect["message_digest"]["digest"].native)
+    return Judged(certificate, chain, signing_time, stamp, indirect["message_digest"]["digest"].native, signer,
+                  certificates)
 
 
 def program_digest(program, security_offset=None):
