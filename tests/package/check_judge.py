@@ -9,8 +9,8 @@ the table trusts, with its verdict and its one line.
 
     check_judge.py SOURCE_DIR PROGRAM
 """
-import os
 import datetime
+import os
 import signal
 import subprocess
 import sys

@@ -27,7 +27,7 @@ from asn1crypto import cms, core, tsp
 from cryptography.hazmat.primitives import hashes
 
 from authenticode import (COUNTERSIGNATURE, RFC3161_TIMESTAMP, Certificate, Malformed, Refused, chain_of,
-                          named_by, parameter_bytes, verifies)
+                          check_der, named_by, parameter_bytes, verifies)
 
 # What authorities sign time-stamps with; an older digest stamps nothing here.
 DIGESTS = {"sha256": hashes.SHA256, "sha384": hashes.SHA384, "sha512": hashes.SHA512}
@@ -96,6 +96,7 @@ def token_parts(value, stamped):
     if encapsulated["content_type"].native != TST_INFO or isinstance(encapsulated["content"], core.Void):
         raise refused("its token stamps no TSTInfo")
     content = encapsulated["content"].contents
+    check_der(content, "its time-stamp's TSTInfo")
     info = tsp.TSTInfo.load(content, strict=True)
     imprint = info["message_imprint"]
     algorithm = imprint["hash_algorithm"]["algorithm"].native
