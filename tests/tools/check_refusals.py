@@ -22,10 +22,19 @@ import unittest
 from needs_root import needs_root
 from processes import processes_with
 from scratch_tree import contents, copy_tracked
-from stand_ins import PROGRAMS, prepared_mark, write_program
+from stand_ins import PROGRAMS, write_program
 from check_tool_runs import session_mounts
 
 SOURCE = None
+
+
+def still_running(pid):
+    """Whether pid is a process that has not ended (a zombie has ended)."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rpartition(")")[2].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
 
 
 def write(path, text):
@@ -41,11 +50,16 @@ class WineIsolated(unittest.TestCase):
     link, a link to a folder, and a session another run is using."""
 
     def scratch(self, scratch):
-        template = os.path.join(scratch, "template")
-        for name, text in (("system.reg", "WINE REGISTRY Version 2\n"), (prepared_mark(SOURCE), ""),
-                           ("drive_c/windows/win.ini", "[windows]\n")):
-            write(os.path.join(template, name), text)
-        write(os.path.join(scratch, "template.lock"), "")  # beside every template it prepares
+        tools = os.path.join(scratch, "stand-ins")
+        os.makedirs(tools)
+        for name, body in PROGRAMS.items():
+            write_program(os.path.join(tools, name), body)
+        environment = dict(os.environ, PATH=f"{tools}:{os.environ['PATH']}", BRENNIK_STAND_IN_LOG=os.devnull)
+        # Prepared as every tool prepares one, by the stand-in Wine.
+        subprocess.run([os.path.join(SOURCE, "tools", "bin", "wine-template"), "prepare",
+                        os.path.join(scratch, "template")], env=environment, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, check=True, timeout=60)
+        write(os.path.join(scratch, "template", "drive_c", "windows", "win.ini"), "[windows]\n")
         write(os.path.join(scratch, "half-made", "system.reg"), "WINE REGISTRY Version 2\n")
         write(os.path.join(scratch, "projects", "notes.txt"), "mine\n")
         write(os.path.join(scratch, "copied-marker", ".made-by-wine-isolated"), "")
@@ -55,11 +69,7 @@ class WineIsolated(unittest.TestCase):
         os.makedirs(os.path.join(scratch, "other-run", "session.live", "drive_c"))
         write(os.path.join(scratch, "other-run", "session.live", "system.reg"), "in use\n")
         os.symlink("template", os.path.join(scratch, "template-link"))
-        tools = os.path.join(scratch, "stand-ins")
-        os.makedirs(tools)
-        for name, body in PROGRAMS.items():
-            write_program(os.path.join(tools, name), body)
-        return dict(os.environ, PATH=f"{tools}:{os.environ['PATH']}", BRENNIK_STAND_IN_LOG=os.devnull)
+        return environment
 
     def isolated(self, scratch, environment, template, parent, *command, **how):
         return subprocess.run([os.path.join(SOURCE, "tools", "wine-isolated"), template, parent, *command],
@@ -135,6 +145,52 @@ class WineIsolated(unittest.TestCase):
             with open(os.path.join(scratch, "template", "drive_c", "windows", "win.ini")) as template:
                 self.assertEqual(template.read(), "[windows]\n", "a session's write reached the template")
 
+    def test_a_template_of_another_wine_is_prepared_again(self):
+        """After a Wine upgrade a session refuses the old template in one line naming both Wines, and the
+        next preparation makes it anew for the installed one."""
+        with tempfile.TemporaryDirectory() as scratch:
+            environment = self.scratch(scratch)
+            wine = os.path.join(scratch, "stand-ins", "wine")
+            with open(wine) as program:
+                older = program.read()
+            with open(wine, "w") as program:
+                program.write(older.replace("echo wine-stand-in;", "echo wine-stand-in-2;"))
+            refused = self.isolated(scratch, environment, "template", "projects", "true")
+            self.assertEqual(refused.returncode, 2, refused.stderr)
+            self.assertEqual(len(refused.stderr.splitlines()), 1, refused.stderr)
+            self.assertIn("prepared by wine-stand-in, not by the installed wine-stand-in-2", refused.stderr)
+            self.assertEqual(self.prepared(environment, os.path.join(scratch, "template")).returncode, 0)
+            self.assertEqual(self.isolated(scratch, environment, "template", "projects", "true").returncode, 0)
+
+    def test_the_template_cannot_be_written_from_inside_a_session(self):
+        """A program that writes through the template's own path, as one could through Z:, is refused:
+        inside the session the template is read-only, while its own layer stays writable."""
+        with tempfile.TemporaryDirectory() as scratch:
+            environment = self.scratch(scratch)
+            template = os.path.join(scratch, "template")
+            before = contents(template)
+            done = self.isolated(scratch, environment, "template", "projects", "sh", "-c",
+                                 'printf "OWN\n" >>"$WINEPREFIX/drive_c/windows/win.ini" && '
+                                 'printf "INJECTED\n" >>"$0/drive_c/windows/win.ini"', template)
+            self.assertNotEqual(done.returncode, 0, "the write through the template's path went through")
+            self.assertIn("Read-only", done.stderr)
+            self.assertEqual(contents(template), before, "the template changed")
+
+    def test_its_display_serves_no_network(self):
+        """The session's virtual display (the real Xvfb here) listens on no TCP port, so no one on the
+        network reaches it, with or without an X authority."""
+        with tempfile.TemporaryDirectory() as scratch:
+            environment = self.scratch(scratch)
+            os.remove(os.path.join(scratch, "stand-ins", "Xvfb"))
+            done = self.isolated(scratch, environment, "template", "projects", "sh", "-c",
+                                 'echo "$DISPLAY"; cat /proc/net/tcp /proc/net/tcp6 2>/dev/null')
+            self.assertEqual(done.returncode, 0, done.stderr)
+            display, *table = done.stdout.splitlines()
+            port = f"{6000 + int(display.lstrip(':').split('.')[0]):04X}"
+            listening = [line for line in table if len(line.split()) > 3 and line.split()[3] == "0A"
+                         and line.split()[1].endswith(f":{port}")]
+            self.assertEqual(listening, [], f"the display {display} listens on TCP port {int(port, 16)}")
+
     AS_ANOTHER_USER = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"]
 
     @needs_root("to run it as another user")
@@ -156,7 +212,8 @@ class WineIsolated(unittest.TestCase):
                                   cwd=scratch, env=dict(environment, HOME=scratch), stdin=subprocess.DEVNULL,
                                   capture_output=True, text=True, timeout=60)
             self.assertEqual((done.returncode, done.stdout), (0, "[windows]\nINJECTED\n"), done.stderr)
-            copied = ["tools/wine-isolated: no overlay for the Wine session here; copying the template instead"]
+            copied = ["tools/wine-isolated: no overlay for the Wine session here (this system lets this user mount "
+                      "none); copying the template instead"]
             self.assertEqual(done.stderr.splitlines(), [] if namespaces else copied)
             self.assertEqual(contents(scratch), before, "the template, or something else, changed or is left")
 
@@ -175,44 +232,152 @@ class WineIsolated(unittest.TestCase):
                 self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
                 self.assertEqual(contents(scratch), before, "something was made or changed")
 
-    def test_a_preparation_that_fails_leaves_no_mark(self):
+    def test_a_preparation_that_fails_leaves_nothing_that_is_used(self):
+        """Wine's first start fails: one line says so, no template is there to be used, and the next
+        preparation makes it afresh."""
         with tempfile.TemporaryDirectory() as scratch:
             environment = self.scratch(scratch)
-            write_program(os.path.join(scratch, "stand-ins", "wineboot"), "exit 1\n")
-            done = subprocess.run(["sh", "-ec", '. "$0/tools/lib/wine-session" && prepare_template "$1" test', SOURCE,
-                                   os.path.join(scratch, "fresh")], cwd=scratch, env=environment,
-                                  stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+            fresh = os.path.join(scratch, "fresh")
+            wineboot = os.path.join(scratch, "stand-ins", "wineboot")
+            with open(wineboot) as program:
+                working = program.read()
+            write_program(wineboot, 'mkdir -p "$WINEPREFIX/drive_c" && : >"$WINEPREFIX/system.reg" && exit 1\n')
+            done = self.prepared(environment, fresh)
             self.assertNotEqual(done.returncode, 0, done.stdout + done.stderr)
-            self.assertFalse(os.path.exists(os.path.join(scratch, "fresh", prepared_mark(SOURCE))),
-                             "a failed preparation left its template marked as prepared")
+            self.assertIn("wineboot --init", done.stderr)
+            self.assertFalse(os.path.exists(fresh), "a failed preparation left a template to be used")
+            self.assertNotEqual(self.isolated(scratch, environment, "fresh", "projects", "true").returncode, 0)
+            with open(wineboot, "w") as program:
+                program.write(working)
+            done = self.prepared(environment, fresh)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(self.isolated(scratch, environment, "fresh", "projects", "true").returncode, 0)
+            self.assertFalse(os.path.exists(fresh + ".preparing"), "the failed preparation's folder is left")
+
+    def test_a_killed_preparation_neither_hangs_the_next_nor_is_used(self):
+        """KILL to the whole group of a preparation while Wine first starts, its server (which, as Wine's
+        does, leaves the group and lives on) still running: the next preparation neither waits on a lock
+        that server holds nor takes the half-made prefix, ends that server, and makes the template."""
+        with tempfile.TemporaryDirectory() as scratch:
+            environment = self.scratch(scratch)
+            fresh, booting = os.path.join(scratch, "fresh"), scratch + "-booting"
+            stand_ins = os.path.join(scratch, "stand-ins")
+            with open(os.path.join(stand_ins, "wineboot")) as program:
+                working = program.read()
+            write_program(os.path.join(stand_ins, "wineserver"),
+                          'case "$1" in -p) setsid sleep 600 </dev/null >/dev/null 2>&1 & ;; esac\n')
+            write_program(os.path.join(stand_ins, "wineboot"),
+                          f'mkdir -p "$WINEPREFIX/drive_c" && : >"$WINEPREFIX/system.reg" && : >{booting}\n'
+                          f'exec sleep 600\n')
+            killed = subprocess.Popen([os.path.join(SOURCE, "tools", "bin", "wine-template"), "prepare", fresh],
+                                      env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL, start_new_session=True)
+            try:
+                self.wait_until(lambda: os.path.exists(booting), "Wine's first start never began")
+                os.killpg(killed.pid, signal.SIGKILL)
+                killed.wait(30)
+            finally:
+                os.remove(booting)
+            leaked = processes_with("WINEPREFIX", fresh + ".preparing")
+            self.assertTrue(leaked, "no server lived on to hold the lock")
+            self.assertNotEqual(self.isolated(scratch, environment, "fresh", "projects", "true").returncode, 0,
+                                "the half-made prefix was used")
+            with open(os.path.join(stand_ins, "wineboot"), "w") as program:
+                program.write(working)
+            done = self.prepared(environment, fresh)
+            # The stand-in server of this preparation lives on, as no stand-in -k ends it.
+            for pid in processes_with("WINEPREFIX", fresh + ".preparing"):
+                os.kill(pid, signal.SIGKILL)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertFalse([pid for pid in leaked if still_running(pid)], "the killed run's server is left")
+            self.assertFalse(os.path.exists(fresh + ".preparing"))
+            self.assertEqual(self.isolated(scratch, environment, "fresh", "projects", "true").returncode, 0)
+
+    @staticmethod
+    def prepared(environment, template):
+        return subprocess.run([os.path.join(SOURCE, "tools", "bin", "wine-template"), "prepare", template, "test"],
+                              env=environment, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+
+    # The session folder's removal, slowed and announced, so that a signal can be sent while it runs.
+    SLOW_REMOVAL = ('case "$*" in *session.*) : >"$BRENNIK_SIGNAL_ROW-removing"; sleep 0.5 ;; esac\n'
+                    'exec /bin/rm "$@"\n')
 
     def test_each_signal_ends_the_command_and_removes_the_session(self):
-        """Sent once, or three times in a row as timeout sends it: nothing of the session is left, no
-        process, no mount, no folder."""
-        for number, times in itertools.product((signal.SIGINT, signal.SIGTERM, signal.SIGHUP), (1, 3)):
-            with self.subTest(signal.Signals(number).name, times=times), tempfile.TemporaryDirectory() as scratch:
+        """INT, TERM and HUP, to the whole group as timeout and a terminal send them or to the tool alone,
+        once or three times in a row, while the command runs or while the session is being removed:
+        nothing of the session is left, no process, no mount, no folder; the exit code names a signal
+        that ended the command, and is the command's own once it had ended."""
+        for number, (to_group, times), during in itertools.product(
+                (signal.SIGINT, signal.SIGTERM, signal.SIGHUP), ((True, 1), (True, 3), (False, 1)),
+                ("the command", "the clean-up")):
+            with self.subTest(signal.Signals(number).name, to_group=to_group, times=times, during=during), \
+                    tempfile.TemporaryDirectory() as scratch:
                 environment = dict(self.scratch(scratch), BRENNIK_SIGNAL_ROW=scratch)
                 before = contents(scratch)
-                run = subprocess.Popen([os.path.join(SOURCE, "tools", "wine-isolated"), "template", "projects",
-                                        "sleep", "600"], cwd=scratch, env=environment, stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-                deadline = time.time() + 30
-                while not processes_with("BRENNIK_SIGNAL_ROW", scratch, "sleep 600") and time.time() < deadline:
-                    time.sleep(0.1)
-                self.assertTrue(processes_with("BRENNIK_SIGNAL_ROW", scratch, "sleep 600"), "the command did not start")
+                write_program(os.path.join(scratch, "stand-ins", "rm"), self.SLOW_REMOVAL)
+                command = ["sleep", "600"] if during == "the command" else ["true"]
+                run = self.started(scratch, environment, command)
+                if during == "the command":
+                    self.wait_until(lambda: processes_with("BRENNIK_SIGNAL_ROW", scratch, "sleep 600"),
+                                    "the command did not start")
+                else:
+                    self.wait_until(lambda: os.path.exists(scratch + "-removing"), "the session's removal did not start")
+                    os.remove(scratch + "-removing")
                 for _ in range(times):
-                    os.kill(run.pid, number)
+                    (os.killpg if to_group else os.kill)(run.pid, number)
                     time.sleep(0.1)
                 code = run.wait(30)
-                time.sleep(0.5)
-                left = processes_with("BRENNIK_SIGNAL_ROW", scratch)
-                mounts = session_mounts(scratch)
-                for pid in left:  # a failed row ends what it left, so the next starts clean
-                    os.kill(pid, signal.SIGKILL)
-                self.assertEqual(code, 128 + number, "its exit code names the signal")
-                self.assertEqual(left, [], "a process of the session is left")
-                self.assertEqual(mounts, [], "a mount of the session is left")
-                self.assertEqual(contents(scratch), before, "the session's folder is left")
+                os.remove(os.path.join(scratch, "stand-ins", "rm"))
+                self.assert_nothing_left(scratch, before)
+                # Once the command has ended, its exit code is the run's, whatever arrives meanwhile.
+                self.assertEqual(code, 128 + number if during == "the command" else 0)
+
+    def test_what_a_killed_run_left_the_next_run_removes(self):
+        """KILL to the whole group leaves the session's holder, its mount and its folder; the next run
+        with the same PARENT ends and removes them, and nothing of another run's live session."""
+        with tempfile.TemporaryDirectory() as scratch:
+            environment = dict(self.scratch(scratch), BRENNIK_SIGNAL_ROW=scratch)
+            before = contents(scratch)
+            live = self.started(scratch, dict(environment, BRENNIK_SIGNAL_ROW=scratch + "-live"), ["sleep", "600"])
+            try:
+                self.wait_until(lambda: processes_with("BRENNIK_SIGNAL_ROW", scratch + "-live", "sleep 600"),
+                                "the live run's command did not start")
+                killed = self.started(scratch, environment, ["sleep", "600"])
+                self.wait_until(lambda: processes_with("BRENNIK_SIGNAL_ROW", scratch, "sleep 600"),
+                                "the command did not start")
+                os.killpg(killed.pid, signal.SIGKILL)
+                killed.wait(30)
+                self.assertTrue(processes_with("BRENNIK_SIGNAL_ROW", scratch), "the kill left nothing to remove")
+                self.assertEqual(self.isolated(scratch, environment, "template", "projects", "true").returncode, 0)
+                self.assertEqual(processes_with("BRENNIK_SIGNAL_ROW", scratch), [], "the killed run's are left")
+                self.assertTrue(processes_with("BRENNIK_SIGNAL_ROW", scratch + "-live", "sleep 600"),
+                                "the next run ended another run's live session")
+            finally:
+                os.killpg(live.pid, signal.SIGTERM)
+                live.wait(30)
+            self.assert_nothing_left(scratch, before)
+
+    @staticmethod
+    def started(scratch, environment, command):
+        return subprocess.Popen([os.path.join(SOURCE, "tools", "wine-isolated"), "template", "projects", *command],
+                                cwd=scratch, env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
+
+    def wait_until(self, condition, failure):
+        deadline = time.time() + 30
+        while not condition():
+            self.assertLess(time.time(), deadline, failure)
+            time.sleep(0.05)
+
+    def assert_nothing_left(self, scratch, before):
+        time.sleep(0.5)
+        left = processes_with("BRENNIK_SIGNAL_ROW", scratch)
+        mounts = session_mounts(scratch)
+        for pid in left:  # a failed row ends what it left, so the next starts clean
+            os.kill(pid, signal.SIGKILL)
+        self.assertEqual(left, [], "a process of the session is left")
+        self.assertEqual(mounts, [], "a mount of the session is left")
+        self.assertEqual(contents(scratch), before, "the session's folder is left")
 
 
 @needs_root("to run the tools as another user")

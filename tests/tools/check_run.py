@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """tools/run starts Brennik on the display it is given in a Wine session of its
 own, exits with Brennik's exit code (a clean close, a killed Brennik), and once
-Brennik has ended, or it is ended by Ctrl-C, TERM or a closed terminal, leaves
-no process of its session behind and no session folder: no server, no
-service, nothing. Two at once never end each other.
+Brennik has ended, or it is ended by Ctrl-C, TERM or a closed terminal, to it
+or to its whole group, leaves no process of its session behind and no session
+folder: no server, no service, nothing. What a killed run left, the next one
+removes. Two at once never end each other.
 
     check_run.py SOURCE_DIR PROBE_EXE     (DISPLAY: a running X server)
 """
@@ -97,20 +98,37 @@ class Run(unittest.TestCase):
         self.assertEqual(second.ended(), 128 + signal.SIGKILL, "a killed Brennik's code is tools/run's")
         second.assert_nothing_left()
 
+    # (signal, to the whole group as a terminal and timeout send it or to tools/run alone, how many times)
+    SIGNALS = [(signal.SIGINT, True, 1), (signal.SIGTERM, True, 1), (signal.SIGHUP, True, 3),
+               (signal.SIGTERM, False, 1)]
+
     def test_each_signal_ends_the_session(self):
-        """Ctrl-C (INT to the whole group, as a terminal sends it), TERM and a closed terminal (HUP)."""
-        runs = {number: Started(self) for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)}
-        for number, run in runs.items():
+        """Ctrl-C, TERM and a closed terminal's HUP, to the whole group or to tools/run alone, once or three
+        times: the session ends whole."""
+        runs = [(row, Started(self)) for row in self.SIGNALS]
+        for _, run in runs:
             run.wait_for_window()
-        for number, run in runs.items():
-            if number == signal.SIGINT:
-                os.killpg(run.process.pid, number)
-            else:
-                run.process.send_signal(number)
-        for number, run in runs.items():
-            with self.subTest(signal.Signals(number).name):
+        for (number, to_group, times), run in runs:
+            for _ in range(times):
+                (os.killpg if to_group else os.kill)(run.process.pid, number)
+                time.sleep(0.05)
+        for (number, to_group, times), run in runs:
+            with self.subTest(signal.Signals(number).name, to_group=to_group, times=times):
                 self.assertEqual(run.ended(), 128 + number, run.said())
                 run.assert_nothing_left()
+
+    def test_what_a_killed_run_left_the_next_run_removes(self):
+        """KILL to the whole group leaves its session's processes and folder; the next tools/run ends and
+        removes them before it starts its own, and leaves its own running."""
+        killed = Started(self).wait_for_window()
+        os.killpg(killed.process.pid, signal.SIGKILL)
+        killed.process.wait(30)
+        self.assertTrue(processes_with("WINEPREFIX", killed.session), "a killed run left nothing to remove")
+        following = Started(self).wait_for_window()
+        killed.assert_nothing_left()
+        self.assertEqual(following.probe("close", following.window).returncode, 0, "the next window closes")
+        self.assertEqual(following.ended(), 0)
+        following.assert_nothing_left()
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 tests that run tools in a tree that must come out untouched."""
 import os
 import shutil
+import stat
 import subprocess
 
 
@@ -15,7 +16,8 @@ def copy_tracked(source, tree):
 
 
 def contents(root):
-    """Every path under root: a folder, a link with its target, a file with its bytes and time."""
+    """Every path under root: a folder, a link with its target, a file with its bytes and time, anything
+    else by its kind."""
     found = {}
     for folder, folders, names in os.walk(root):
         for name in folders + names:
@@ -25,6 +27,8 @@ def contents(root):
                 found[os.path.relpath(path, root)] = ("link", os.readlink(path))
             elif os.path.isdir(path):
                 found[os.path.relpath(path, root)] = ("folder",)
+            elif not stat.S_ISREG(facts.st_mode):  # a FIFO left behind would block a reading
+                found[os.path.relpath(path, root)] = ("special", stat.S_IFMT(facts.st_mode))
             else:
                 with open(path, "rb") as data:
                     found[os.path.relpath(path, root)] = ("file", data.read(), facts.st_mtime_ns)

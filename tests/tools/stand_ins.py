@@ -5,7 +5,6 @@ name, its folder and its arguments into the log BRENNIK_STAND_IN_LOG names; ctes
 exit 8, when its arguments hold the text BRENNIK_STAND_IN_FAIL names.
 """
 import os
-import re
 
 from scratch_tree import copy_tracked
 
@@ -14,7 +13,7 @@ PROGRAMS = {
     # Xvfb names a display and waits.
     "Xvfb": "echo 99 >&3\nexec sleep 600\n",
     # Brennik (or any program but Wine's own) runs until it is ended.
-    "wine": 'case "$1" in cmd.exe | reg) exit 0 ;; esac\nexec sleep 600\n',
+    "wine": 'case "$1" in --version) echo wine-stand-in; exit 0 ;; cmd.exe | reg) exit 0 ;; esac\nexec sleep 600\n',
     # Waiting for the server to end takes a while, as Wine's own does.
     "wineserver": 'case "$1" in -w) sleep 0.5 ;; esac\n',
     "wineboot": 'mkdir -p "$WINEPREFIX/drive_c/windows/Fonts" && : >"$WINEPREFIX/system.reg"\n',
@@ -22,12 +21,6 @@ PROGRAMS = {
     "cmake": "mkdir -p build/native build/win32 build/fuzz\n",
     "ctest": 'case "$*" in *"${BRENNIK_STAND_IN_FAIL:-never}"*) exit 8 ;; esac\n',
 }
-
-
-def prepared_mark(source):
-    """The name of the mark tools/lib/wine-session writes last into a template it prepared."""
-    with open(os.path.join(source, "tools", "lib", "wine-session")) as session:
-        return re.search(r"^prepared_mark=(\S+)$", session.read(), re.MULTILINE).group(1)
 
 
 # The tools a tool under test calls, standing in its scratch copy of the checkout.
