@@ -10,8 +10,10 @@ any signal too.
 
     check_refusals.py SOURCE_DIR
 """
+import fcntl
 import itertools
 import os
+import select
 import signal
 import subprocess
 import sys
@@ -293,6 +295,26 @@ class WineIsolated(unittest.TestCase):
             self.assertFalse(os.path.exists(fresh + ".preparing"))
             self.assertEqual(self.isolated(scratch, environment, "fresh", "projects", "true").returncode, 0)
 
+    def test_a_preparation_that_must_wait_says_so_in_one_line(self):
+        """While another run holds the template's lock (preparing it, or with a session of it open), a
+        preparation says in one line what it waits for, then goes on once the lock is free."""
+        with tempfile.TemporaryDirectory() as scratch:
+            environment = self.scratch(scratch)
+            fresh = os.path.join(scratch, "fresh")
+            with open(fresh + ".lock", "w") as lock:
+                fcntl.flock(lock, fcntl.LOCK_SH)
+                waiting = subprocess.Popen([os.path.join(SOURCE, "tools", "bin", "wine-template"), "prepare", fresh],
+                                           env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                           stderr=subprocess.STDOUT, text=True)
+                said = select.select([waiting.stdout], [], [], 10)[0]
+                first = waiting.stdout.readline() if said else "(nothing said within 10 s)"
+                self.assertIn(f"waiting for {fresh}: another run is preparing it, or has a Wine session of it open",
+                              first)
+                self.assertIsNone(waiting.poll(), "it did not wait for the lock")
+            said = waiting.communicate(timeout=60)[0]
+            self.assertEqual(waiting.returncode, 0, said)
+            self.assertNotIn("waiting", said, "it said more than once that it waits")
+
     @staticmethod
     def prepared(environment, template):
         return subprocess.run([os.path.join(SOURCE, "tools", "bin", "wine-template"), "prepare", template, "test"],
@@ -389,23 +411,46 @@ class UnwritableBuild(unittest.TestCase):
              ("tools/coverage", []), ("tools/check-run", []), ("tools/screenshot", [])]
 
     def test_each_tool_names_the_folder_in_one_line(self):
+        """The whole build folder root's, or only a folder in it (build/ the user's, build/win32 root's)."""
+        for whose in ("build", "build/win32"):
+            with tempfile.TemporaryDirectory() as scratch:
+                os.chmod(scratch, 0o755)
+                copy_tracked(SOURCE, scratch)
+                os.makedirs(os.path.join(scratch, "build", "win32"))
+                if whose != "build":
+                    os.chown(os.path.join(scratch, "build"), 65534, 65534)
+                self.each_tool_refuses(scratch, os.path.join(scratch, whose))
+
+    def each_tool_refuses(self, scratch, unwritable):
+        before = contents(scratch)
+        for tool, arguments in self.TOOLS:
+            with self.subTest(tool, unwritable=unwritable):
+                # Nobody may read the copy but not write its build folder, which root made.
+                done = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                                       os.path.join(scratch, tool), *arguments], cwd=scratch,
+                                      env=dict(os.environ, DISPLAY=":0", HOME=scratch), stdin=subprocess.DEVNULL,
+                                      capture_output=True, text=True, timeout=120)
+                self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
+                lines = done.stderr.splitlines()
+                self.assertEqual(len(lines), 1, done.stderr)
+                self.assertIn(f"cannot write in {unwritable} (owned by root)", lines[0])
+                self.assertEqual(contents(scratch), before, "nothing changed")
+
+
+class OddPath(unittest.TestCase):
+    def test_a_colon_in_the_checkouts_path_is_refused_before_anything_is_built(self):
+        """make cannot take a colon in a path: every tool that builds says so in one line, naming it."""
         with tempfile.TemporaryDirectory() as scratch:
-            os.chmod(scratch, 0o755)
-            copy_tracked(SOURCE, scratch)
-            os.makedirs(os.path.join(scratch, "build", "win32"))
+            tree = os.path.join(scratch, "a:b")
+            copy_tracked(SOURCE, tree)
             before = contents(scratch)
-            for tool, arguments in self.TOOLS:
+            for tool, arguments in (("tools/build", []), ("tools/test", ["core"])):
                 with self.subTest(tool):
-                    # Nobody may read the copy but not write its build folder, which root made.
-                    done = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                                           os.path.join(scratch, tool), *arguments], cwd=scratch,
-                                          env=dict(os.environ, DISPLAY=":0", HOME=scratch), stdin=subprocess.DEVNULL,
+                    done = subprocess.run([os.path.join(tree, tool), *arguments], cwd=tree, stdin=subprocess.DEVNULL,
                                           capture_output=True, text=True, timeout=120)
-                    self.assertEqual(done.returncode, 2, done.stdout + done.stderr)
-                    lines = done.stderr.splitlines()
-                    self.assertEqual(len(lines), 1, done.stderr)
-                    self.assertIn(f"cannot write in {scratch}/build", lines[0])
-                    self.assertEqual(contents(scratch), before, "nothing changed")
+                    self.assertEqual((done.returncode, len(done.stderr.splitlines())), (2, 1), done.stderr)
+                    self.assertIn("holds a colon", done.stderr)
+                    self.assertEqual(contents(scratch), before, "something was built")
 
 
 class Run(unittest.TestCase):
