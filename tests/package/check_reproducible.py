@@ -12,6 +12,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 from working_tree import clone_working_tree
@@ -22,8 +23,8 @@ def main():
     # Configured anew, so that this build too is stamped with the last commit's time.
     subprocess.run(["cmake", build], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build, "--target", "release_zip"], check=True, stdout=subprocess.DEVNULL)
-    place = os.path.join(build, "rebuild")
-    shutil.rmtree(place, ignore_errors=True)
+    # A folder of this run's own, kept when the bytes differ, so that the rebuild can be looked at.
+    place = tempfile.mkdtemp(prefix="rebuild.", dir=build)
     clone = os.path.join(place, "somewhere", "else", "brennik")
     clone_working_tree(source, clone)
 
@@ -55,6 +56,7 @@ def main():
         shutil.rmtree(place, ignore_errors=True)
         print(f"the same bytes: {', '.join(released)}")
         return 0
+    print(f"the rebuild is kept in {clone}")
     for name in different:
         print(f"{name} differs:")
         shown = subprocess.run(["diffoscope", "--max-report-size", "60000", "--max-page-size", "60000", "--text", "-",

@@ -183,7 +183,7 @@ def check_refuses_changed_checkouts(clone):
             subprocess.run(["git", "add", "README.md"], cwd=clone, check=True)
         done = subprocess.run([os.path.join(clone, "tools", "release")], cwd=clone, stdin=subprocess.DEVNULL,
                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        check(done.returncode == 1 and "uncommitted changes" in done.stderr,
+        check(done.returncode == 2 and "uncommitted changes" in done.stderr,
               f"tools/release refuses a checkout with a {how} change")
     subprocess.run(["git", "reset", "-q", "--hard"], cwd=clone, check=True)
 
@@ -530,8 +530,8 @@ def signed_release(clone, folder, environment, signer):
 
 def main():
     source, build, probe = sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3])
-    place = os.path.join(build, "signing")
-    shutil.rmtree(place, ignore_errors=True)
+    # A folder of this run's own, kept when a check fails, so that what failed can be looked at.
+    place = tempfile.mkdtemp(prefix="signing.", dir=build)
     clone = os.path.join(place, "brennik")
     clone_working_tree(source, clone)
     check_refuses_changed_checkouts(clone)
@@ -548,7 +548,7 @@ def main():
         signing = dict(environment, BRENNIK_SIGN_KEY=signer.key, BRENNIK_SIGN_CERT=signer.certificate)
         refused = subprocess.run([os.path.join(clone, "tools", "release")], cwd=clone, env=signing,
                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        check(refused.returncode == 1 and "not a release signer" in refused.stderr,
+        check(refused.returncode == 2 and "not a release signer" in refused.stderr,
               "tools/release refuses to sign with a certificate tools/lib/release-signers does not list")
         signed, unsigned = os.path.join(place, "signed"), os.path.join(place, "unsigned")
         issued_signed = os.path.join(place, "issued")
@@ -574,6 +574,7 @@ def main():
     finally:
         shutil.rmtree(keys)
     if FAILURES:
+        print(f"what the checks made is kept in {place}")
         return 1
     shutil.rmtree(place, ignore_errors=True)
     return 0

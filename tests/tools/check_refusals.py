@@ -203,7 +203,9 @@ class WineIsolated(unittest.TestCase):
         session is a copy, said in one line."""
         namespaces = subprocess.run([*self.AS_ANOTHER_USER, "unshare", "--map-root-user", "--mount", "true"],
                                     stdin=subprocess.DEVNULL, capture_output=True).returncode == 0
-        with tempfile.TemporaryDirectory() as scratch:
+        # In /tmp, which every user may pass through, whatever TMPDIR the shell has; the user's own
+        # TMPDIR is a folder it owns.
+        with tempfile.TemporaryDirectory(dir="/tmp") as scratch:
             environment = self.scratch(scratch)
             subprocess.run(["chown", "-R", "65534:65534", scratch], check=True)
             os.chmod(scratch, 0o755)
@@ -211,7 +213,7 @@ class WineIsolated(unittest.TestCase):
             done = subprocess.run([*self.AS_ANOTHER_USER, os.path.join(SOURCE, "tools", "wine-isolated"), "template",
                                    "projects", "sh", "-c", 'printf "INJECTED\\n" >>"$WINEPREFIX/drive_c/windows/win.ini" '
                                    '&& cat "$WINEPREFIX/drive_c/windows/win.ini"'],
-                                  cwd=scratch, env=dict(environment, HOME=scratch), stdin=subprocess.DEVNULL,
+                                  cwd=scratch, env=dict(environment, HOME=scratch, TMPDIR=scratch), stdin=subprocess.DEVNULL,
                                   capture_output=True, text=True, timeout=60)
             self.assertEqual((done.returncode, done.stdout), (0, "[windows]\nINJECTED\n"), done.stderr)
             copied = ["tools/wine-isolated: no overlay for the Wine session here (this system lets this user mount "

@@ -50,6 +50,16 @@ class Names(unittest.TestCase):
                 self.assertEqual(done.returncode, 0, done.stderr)
                 self.assertEqual(done.stdout.splitlines(), expected)
 
+    def test_a_program_named_beside_another_programs_suite_runs_whole(self):
+        """core_tests named with edge_tests' suite StandInTest: core_tests keeps its own suites in the filter,
+        which another program's suite alone would narrow to none of its cases."""
+        done = selection("core_tests", "StandInTest")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        pattern, joined = done.stdout.splitlines()
+        self.assertEqual(pattern, "^(core_tests|edge_tests)$")
+        self.assertIn("StandInTest.*", joined.split(":"))
+        self.assertIn("KeplerGuard.*", joined.split(":"), "core_tests is narrowed to another program's suite")
+
     def test_an_end_to_end_name_is_a_check_beside_the_suite_or_one_of_the_suite(self):
         startup = "Startup.test_opens_maximised_with_menu_earth_dot_and_zeros"
         for names, expected in ((["readme_picture"], ["^(readme_picture)$", ""]),
@@ -67,6 +77,9 @@ class Names(unittest.TestCase):
                             "GTEST_FILTER=NoSuchSuite.* selects no test")
         self.assert_refused(selection("core_tests", gtest_filter="KeplerGuard.*-KeplerGuard.*"),
                             "GTEST_FILTER=KeplerGuard.*-KeplerGuard.* selects no test")
+        # A filter is judged on the programs named, not on the stage's others.
+        self.assert_refused(selection("edge_tests", gtest_filter="KeplerGuard.*"),
+                            "GTEST_FILTER=KeplerGuard.* selects no test")
         self.assertEqual(selection("core_tests", gtest_filter="KeplerGuard.*").returncode, 0)
         self.assertEqual(selection("core_tests", gtest_filter="KeplerGuard.*-KeplerGuard.CircularOrbitTakesOneStep")
                          .returncode, 0)

@@ -57,15 +57,28 @@ class Run(unittest.TestCase):
             for setting in ("Managed", "Decorated", "ShowCrashDialog"):
                 self.assertFalse([line for line in asked if setting in line], f"tools/run's prefix got {setting}")
 
+    def test_a_failed_build_starts_nothing(self):
+        """The build fails: tools/run exits with its code and starts no Brennik, stale or not."""
+        with tempfile.TemporaryDirectory() as scratch:
+            tree, environment = stand_in_tree(SOURCE, scratch)
+            done = subprocess.run([os.path.join(tree, "tools", "run")], cwd=tree, stdin=subprocess.DEVNULL,
+                                  env=dict(environment, DISPLAY=":99", BRENNIK_STAND_IN_BUILD_FAIL="program"),
+                                  capture_output=True, text=True, timeout=60)
+            self.assertEqual(done.returncode, 3, done.stdout + done.stderr)
+            self.assertNotIn("Starting Brennik", done.stdout)
+            self.assertFalse([arguments for _, arguments in calls(scratch, "wine") if "Brennik.exe" in arguments],
+                             "a Brennik was started")
+
     def test_each_signal_leaves_nothing_of_the_session(self):
+        """Each signal, once or three times, to tools/run alone or to its whole group."""
         for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-            for times in (1, 3):
-                with self.subTest(signal.Signals(number).name, times=times), \
+            for times, to_group in ((1, False), (3, False), (1, True), (3, True)):
+                with self.subTest(signal.Signals(number).name, times=times, to_group=to_group), \
                         tempfile.TemporaryDirectory() as scratch:
                     tree, run = self.start(scratch)
                     sessions = os.path.join(tree, "build", "wine-run-sessions")
                     for _ in range(times):
-                        os.kill(run.pid, number)
+                        (os.killpg if to_group else os.kill)(run.pid, number)
                         time.sleep(0.1)
                     said = run.communicate(timeout=60)[0].decode(errors="replace")
                     time.sleep(0.3)

@@ -19,12 +19,21 @@ PROGRAMS = {
     "wineboot": 'mkdir -p "$WINEPREFIX/drive_c/windows/Fonts" && : >"$WINEPREFIX/system.reg"\n',
     "xdotool": "exit 0\n",
     "cmake": "mkdir -p build/native build/win32 build/fuzz\n",
-    "ctest": 'case "$*" in *"${BRENNIK_STAND_IN_FAIL:-never}"*) exit 8 ;; esac\n',
+    # A filter the shell left is written down; BRENNIK_STAND_IN_SKIP says a check was skipped, as one
+    # that needs root says it; BRENNIK_STAND_IN_SLOW makes each run take that long.
+    "ctest": 'case "$*" in *"${BRENNIK_STAND_IN_FAIL:-never}"*) exit 8 ;; esac\n'
+             '[ -z "${GTEST_FILTER:-}${BRENNIK_E2E_TESTS:-}" ] || '
+             'echo "${GTEST_FILTER:-}${BRENNIK_E2E_TESTS:-}" >>"$BRENNIK_STAND_IN_LOG.filters"\n'
+             '[ -z "${BRENNIK_STAND_IN_SKIP:-}" ] || echo "StandIn: needs root, to stand in" >>"$BRENNIK_SKIPPED"\n'
+             '[ -z "${BRENNIK_STAND_IN_SLOW:-}" ] || exec sleep "$BRENNIK_STAND_IN_SLOW"\n',
 }
 
 
 # The tools a tool under test calls, standing in its scratch copy of the checkout.
-TOOLS = {"tools/setup": "exit 0\n", "tools/build": "mkdir -p build/native build/win32 build/fuzz\n"}
+# tools/build fails, exit 3, when its arguments hold the text BRENNIK_STAND_IN_BUILD_FAIL names.
+TOOLS = {"tools/setup": "exit 0\n",
+         "tools/build": 'case "$*" in *"${BRENNIK_STAND_IN_BUILD_FAIL:-never}"*) exit 3 ;; esac\n'
+                        'mkdir -p build/native build/win32 build/fuzz\n'}
 
 
 def write_program(path, body):
