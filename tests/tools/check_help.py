@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Every executable in tools/, tools/lib/, cmake/steps/ and bench/ answers -h and --help
+"""Every executable in tools/, tools/bin/, cmake/steps/ and bench/ answers -h and --help
 with its usage and exit 0, and refuses an unknown option or a wrong argument
 with exit 2 and two lines: one naming it, beginning with the tool's name, and
 "Try 'TOOL --help'"; one missing its WINEPREFIX or DISPLAY says in one line
@@ -22,33 +22,57 @@ SOURCE = None
 # take positional arguments; and wrong arguments of other kinds.
 UNKNOWN_OPTION = {
     "cmake/steps/delay_imports.py": ["nm", "program"],
-    "tools/lib/release_zip.py": ["out.zip", "build"],
+    "tools/bin/release-zip": ["out.zip", "build"],
     "tools/check-release": ["some.zip"],
-    "tools/lib/buildinfo.py": ["commit", "2.0.0", "BUILDINFO"],
+    "tools/bin/buildinfo": ["commit", "2.0.0", "BUILDINFO"],
+    "tools/bin/signers": ["allows", "00" * 32],
     "cmake/steps/windows_text.py": ["source", "output"],
 }
 WRONG_ARGUMENTS = {
-    "tools/test": [["nostage"], ["e2e", "NoSuchTest"], ["--list", "core"]],
+    "tools/test": [["nostage"], ["e2e", "No.Such.Test"], ["--list", "core"]],
     "tools/build": [["nosuchpart"], ["native", "win32"]],
     "tools/fresh-machine": [["sid"], ["--output", "/no/such/folder"], ["tools/check-run"]],
     "tools/check-release": [["one.zip", "two.zip"], ["--bogus"]],
-    "tools/lib/buildinfo.py": [["commit-only"], ["a", "2.0.0", "BUILDINFO"], ["0" * 40, "two", "BUILDINFO"]],
-    "cmake/steps/wine-run": [[]],
+    "tools/bin/buildinfo": [["commit-only"], ["a", "2.0.0", "BUILDINFO"], ["0" * 40, "two", "BUILDINFO"],
+                            ["--signed", "one", "two"]],
+    "tools/bin/wine-template": [["prepare"], ["check"], ["nosuchcommand"]],
+    "tools/bin/debian-releases": [["--codename"]],
+    "tools/bin/in-session": [["only-a-prefix"]],
+    "tools/bin/wine-run": [[]],
     "tools/wine-isolated": [["only-a-template"]],
     "bench/tool-cost": [[]],
     "bench/run-to-window": [["twice"], ["3", "4"]],
     "cmake/steps/make_art.py": [["one", "two"]],
     "cmake/steps/delay_imports.py": [["nm-only"]],
-    "tools/lib/release_zip.py": [["out.zip"]],
+    "tools/bin/release-zip": [["out.zip"]],
 }
 
 
 def executables(root):
-    """The commands a person types, the library's own commands, the build's steps and the benchmarks."""
-    return sorted(os.path.join(folder, name) for folder in ("tools", "tools/lib", "cmake/steps", "bench")
+    """The commands a person types, those the tools run, the build's steps and the benchmarks."""
+    return sorted(os.path.join(folder, name) for folder in ("tools", "tools/bin", "cmake/steps", "bench")
                   for name in os.listdir(os.path.join(root, folder))
                   if os.path.isfile(os.path.join(root, folder, name)) and os.access(os.path.join(root, folder, name),
                                                                                        os.X_OK))
+
+
+class Layout(unittest.TestCase):
+    def test_commands_have_their_run_bit_and_modules_none_nor_a_shebang(self):
+        """tools/lib holds modules and data, sourced or imported, none of them run; a file with a shebang
+        in tools/, tools/bin/, cmake/steps/ or bench/ is a command, which may be run."""
+        for name in sorted(os.listdir(os.path.join(SOURCE, "tools", "lib"))):
+            path = os.path.join(SOURCE, "tools", "lib", name)
+            with self.subTest(module=name), open(path, "rb") as data:
+                self.assertFalse(os.access(path, os.X_OK), "a module has no run bit")
+                self.assertFalse(data.read(2) == b"#!", "a module has no shebang")
+        for folder in ("tools", "tools/bin", "cmake/steps", "bench"):
+            for name in sorted(os.listdir(os.path.join(SOURCE, folder))):
+                path = os.path.join(SOURCE, folder, name)
+                if not os.path.isfile(path):
+                    continue
+                with self.subTest(command=f"{folder}/{name}"), open(path, "rb") as data:
+                    if data.read(2) == b"#!":
+                        self.assertTrue(os.access(path, os.X_OK), "a command has its run bit")
 
 
 class Help(unittest.TestCase):
@@ -103,7 +127,8 @@ class Help(unittest.TestCase):
     def test_a_missing_or_wrong_input_is_one_line_and_exit_2(self):
         for tool, arguments, words in (
                 ("cmake/steps/windows_text.py", ["no-such-guide.txt", "out.txt"], "no-such-guide.txt"),
-                ("tools/lib/release_zip.py", ["out.zip", "no-such-build"], "no such file: no-such-build/"),
+                ("tools/bin/release-zip", ["out.zip", "no-such-build"], "no such file: no-such-build/"),
+                ("tools/bin/in-session", ["/no/such/prefix", "true"], "no Wine session has the prefix"),
                 ("tools/screenshot", ["--output", "no-such-folder/brennik.png"], "its folder does not exist"),
                 ("tools/screenshot", ["--check", "--output", "no-such.png"], "no picture there to check"),
                 ("tools/screenshot", ["--exe", "README.md", "--probe", "README.md", "--output", "x.png"],
@@ -116,7 +141,7 @@ class Help(unittest.TestCase):
                 self.assertTrue(lines[0].startswith(f"{tool}") and words in lines[0], lines[0])
 
     def test_a_tool_missing_its_environment_says_in_one_line_what_to_set(self):
-        for tool, arguments, variable in (("cmake/steps/wine-run", ["program.exe"], "WINEPREFIX"),
+        for tool, arguments, variable in (("tools/bin/wine-run", ["program.exe"], "WINEPREFIX"),
                                           ("tools/check-run", [], "DISPLAY"), ("tools/run", [], "DISPLAY"),
                                           ("tools/fresh-machine", ["--display"], "DISPLAY")):
             with self.subTest(tool=tool):

@@ -229,8 +229,8 @@ class WineIsolated(unittest.TestCase):
             with self.subTest(what), tempfile.TemporaryDirectory() as scratch:
                 environment = self.scratch(scratch)
                 before = contents(scratch)
-                done = subprocess.run(["sh", "-c", '. "$0/tools/lib/wine-session" && start_session "$@"', SOURCE,
-                                       *arguments], cwd=scratch, env=environment, stdin=subprocess.DEVNULL,
+                done = subprocess.run([os.path.join(SOURCE, "tests", "tools", "start-session"), *arguments],
+                                      cwd=scratch, env=environment, stdin=subprocess.DEVNULL,
                                       capture_output=True, text=True, timeout=60)
                 self.assertNotEqual(done.returncode, 0, done.stderr)
                 self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)

@@ -53,10 +53,9 @@ class Started:
         return self
 
     def probe(self, *arguments):
-        return subprocess.run(["sh", "-c", '. "$0/tools/lib/wine-session" && join_session "$1" && shift && '
-                               'in_session "$@"', SOURCE, self.session, os.path.join(SOURCE, "cmake", "steps", "wine-run"),
-                               PROBE, *arguments], stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
+        return subprocess.run([os.path.join(SOURCE, "tools", "bin", "in-session"), self.session,
+                               os.path.join(SOURCE, "tools", "bin", "wine-run"), PROBE, *arguments],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
 
     def brennik(self):
         """The PID of Brennik.exe itself, in this session."""

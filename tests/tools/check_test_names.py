@@ -10,16 +10,17 @@ from the native build these tests run in.
 import os
 import subprocess
 import sys
+import tempfile
 import unittest
 
 SOURCE = BUILD = None
 
 
-def selection(*names, gtest_filter=None, stage="core"):
+def selection(*names, gtest_filter=None, stage="core", build=None):
     environment = {name: value for name, value in os.environ.items() if name != "GTEST_FILTER"}
     if gtest_filter:
         environment["GTEST_FILTER"] = gtest_filter
-    return subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "lib", "selection.py"), stage, BUILD, "",
+    return subprocess.run([os.path.join(SOURCE, "tools", "bin", "test-selection"), stage, build or BUILD, "",
                            *names], env=environment, stdin=subprocess.DEVNULL, capture_output=True, text=True,
                           timeout=120)
 
@@ -61,14 +62,22 @@ class Names(unittest.TestCase):
         self.assertIn("KeplerGuard.*", joined.split(":"), "core_tests is narrowed to another program's suite")
 
     def test_an_end_to_end_name_is_a_check_beside_the_suite_or_one_of_the_suite(self):
+        """The checks beside the suite are those the build lists with the e2e label: here a build
+        folder's test list of two, as CMake writes one."""
         startup = "Startup.test_opens_maximised_with_menu_earth_dot_and_zeros"
-        for names, expected in ((["readme_picture"], ["^(readme_picture)$", ""]),
-                                (["Menu", "readme_picture", startup], ["^(readme_picture|e2e)$", f"Menu {startup}"])):
-            with self.subTest(names):
-                done = selection(*names, stage="e2e")
-                self.assertEqual(done.returncode, 0, done.stderr)
-                self.assertEqual(done.stdout.splitlines(), expected)
-        self.assert_refused(selection("NoSuchTest", stage="e2e"), "no end-to-end test named NoSuchTest")
+        with tempfile.TemporaryDirectory() as build:
+            with open(os.path.join(build, "CTestTestfile.cmake"), "w") as listing:
+                for test in ("e2e", "readme_picture"):
+                    listing.write(f'add_test({test} "true")\nset_tests_properties({test} PROPERTIES LABELS "e2e")\n')
+            for names, expected in ((["readme_picture"], ["^(readme_picture)$", ""]),
+                                    (["Menu", "readme_picture", startup],
+                                     ["^(readme_picture|e2e)$", f"Menu {startup}"])):
+                with self.subTest(names):
+                    done = selection(*names, stage="e2e", build=build)
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                    self.assertEqual(done.stdout.splitlines(), expected)
+            self.assert_refused(selection("NoSuchTest", stage="e2e", build=build),
+                                "no end-to-end test named NoSuchTest")
 
     def test_what_selects_nothing_is_refused(self):
         self.assert_refused(selection("NoSuchSuite"), "no core test, GoogleTest suite or case named NoSuchSuite")

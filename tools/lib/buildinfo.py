@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Writes BUILDINFO, the record of what a release was built from and with: the
 commit, the Debian release, and the exact versions of the Debian packages that
 shape the release's bytes (the MinGW-w64 compiler, binutils, runtime headers
@@ -9,12 +8,10 @@ another program. tools/check-release compares them.
 
 The file is rewritten only when its text changes.
 """
-import argparse
+import functools
 import os
 import re
 import subprocess
-import sys
-from arguments import ArgumentParser
 
 # The packages whose versions decide the release's bytes.
 PACKAGES = ("gcc-mingw-w64-i686-posix", "g++-mingw-w64-i686-posix", "gcc-mingw-w64-i686-posix-runtime",
@@ -22,9 +19,14 @@ PACKAGES = ("gcc-mingw-w64-i686-posix", "g++-mingw-w64-i686-posix", "gcc-mingw-w
             "python3", "zlib1g", "python3-pefile")
 SIGNING_PACKAGES = ("osslsigncode",)
 FIELDS = ("Source", "Version", "Commit", "Debian", "Signed", "Packages")
-# The Debian releases Brennik builds on, {version: codename}: those debian-releases lists.
-with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "debian-releases")) as listed:
-    CODENAMES = dict(line.split() for line in listed if line.strip() and not line.startswith("#"))
+RELEASES = os.path.join(os.path.dirname(os.path.dirname(os.path.realpath(__file__))), "bin", "debian-releases")
+
+
+@functools.lru_cache(maxsize=None)
+def codenames():
+    """The Debian releases Brennik builds on, {version: codename}, as tools/bin/debian-releases lists them."""
+    listed = subprocess.run([RELEASES], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True, check=True)
+    return dict(line.split() for line in listed.stdout.splitlines())
 
 
 def debian_release():
@@ -88,7 +90,7 @@ def parse(lines):
     if not re.fullmatch(r"[0-9a-f]{40}", fields.get("Commit", "")):
         raise Malformed(f"BUILDINFO's Commit is not 40 hex digits: {fields.get('Commit')!r}")
     debian = re.fullmatch(r"([0-9]+) \(([a-z]+)\)", fields.get("Debian", ""))
-    if not debian or CODENAMES.get(debian.group(1)) != debian.group(2):
+    if not debian or codenames().get(debian.group(1)) != debian.group(2):
         raise Malformed(f"BUILDINFO's Debian is not a release Brennik builds on: {fields.get('Debian')!r}")
     if fields.get("Signed") not in ("yes", "no"):
         raise Malformed(f"BUILDINFO's Signed is neither yes nor no: {fields.get('Signed')!r}")
@@ -112,23 +114,3 @@ def write(path, commit, version, signed):
                 return
     with open(path, "w", newline="\n") as out:
         out.write(new)
-
-
-def main():
-    parser = ArgumentParser(prog="tools/lib/buildinfo.py", description=__doc__,
-                            formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("commit", metavar="COMMIT", help="the commit the release is built from")
-    parser.add_argument("version", metavar="VERSION", help="Brennik's version, say 2.0.0")
-    parser.add_argument("output", metavar="BUILDINFO", help="the file to write")
-    parser.add_argument("--signed", action="store_true", help="the release is signed: record osslsigncode too")
-    arguments = parser.parse_args()
-    if not re.fullmatch(r"[0-9a-f]{7,40}(-modified)?", arguments.commit):
-        parser.error(f"COMMIT is no commit id: {arguments.commit!r}")
-    if not re.fullmatch(r"[0-9]+(\.[0-9]+)*", arguments.version):
-        parser.error(f"VERSION is no version: {arguments.version!r}")
-    write(arguments.output, arguments.commit, arguments.version, arguments.signed)
-    return 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())

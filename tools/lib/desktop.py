@@ -14,7 +14,7 @@ import subprocess
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-WINE_RUN = os.path.join(ROOT, "cmake", "steps", "wine-run")
+WINE_RUN = os.path.join(ROOT, "tools", "bin", "wine-run")
 # ImageMagick 7 names its converter magick and warns on the old name; 6 has only convert.
 IMAGE_TOOL = "magick" if shutil.which("magick") else "convert"
 MAIN_CLASS = "myWindowClass"

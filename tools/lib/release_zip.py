@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Packs the release zip and its SHA256SUMS from a Windows build folder, the same
 bytes on every machine: Brennik.exe (or the signed copy --program names) and its
 guide, in that order, each dated at the release's time (the build's
@@ -6,13 +5,10 @@ generated/release-time, in UTC) with fixed permissions, whatever the files' own
 times, the time zone or the umask. SHA256SUMS, beside the zip, lists the zip
 and the files given with --listed (BUILDINFO, the detached signature).
 """
-import argparse
 import hashlib
 import os
-import sys
 import time
 import zipfile
-from arguments import ArgumentParser
 
 # The zip's members, in their order.
 PROGRAM, GUIDE = "Brennik.exe", "BrennikDocumentationV2.txt"
@@ -44,25 +40,3 @@ def pack(archive, build, program=None, listed=()):
         for path in [archive, *listed]:
             with open(path, "rb") as data:
                 sums.write(f"{hashlib.sha256(data.read()).hexdigest()}  {os.path.basename(path)}\n")
-
-
-def main():
-    parser = ArgumentParser(prog="tools/lib/release_zip.py", description=__doc__,
-                            formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("archive", metavar="ZIP", help="the zip to write; SHA256SUMS is written beside it")
-    parser.add_argument("build", metavar="BUILD", help="the Windows build folder the files come from")
-    parser.add_argument("--program", metavar="EXE", help="the Brennik.exe to pack in place of the build's own")
-    parser.add_argument("--listed", metavar="FILE", action="append", default=[],
-                        help="a file beside the zip that SHA256SUMS lists too")
-    arguments = parser.parse_args()
-    try:
-        pack(arguments.archive, arguments.build, arguments.program, arguments.listed)
-    except FileNotFoundError as missing:
-        parser.exit(2, f"tools/lib/release_zip.py: no such file: {missing}\n")
-    except ValueError:
-        parser.exit(2, f"tools/lib/release_zip.py: {os.path.join(arguments.build, RELEASE_TIME)} holds no time\n")
-    return 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())

@@ -1,19 +1,11 @@
-#!/usr/bin/env python3
 """The certificates that may sign Brennik's releases, as release-signers lists
 them by SHA-256 fingerprint: tools/release signs only with one, and
-tools/check-release accepts a signed release only from one.
-
-    signers.py allows FINGERPRINT [--also FINGERPRINT]...
-
-prints FINGERPRINT in its one written form (openssl's: upper case, colons) and
-exits 0 when the list, or an --also, holds it; 1 when neither does; 2 when a
-fingerprint or the list's line is no SHA-256 fingerprint.
+tools/check-release accepts a signed release only from one (tools/bin/signers
+asks it for the shell).
 """
 import argparse
 import os
 import re
-import sys
-from arguments import ArgumentParser
 
 LIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "release-signers")
 
@@ -54,24 +46,3 @@ def fingerprint_argument(text):
     if normal is None:
         raise argparse.ArgumentTypeError(f"not a SHA-256 fingerprint: {text!r}")
     return normal
-
-
-def main():
-    parser = ArgumentParser(prog="tools/lib/signers.py", description=__doc__,
-                            formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("question", choices=["allows"], help="what to ask of the list")
-    parser.add_argument("fingerprint", metavar="FINGERPRINT", type=fingerprint_argument,
-                        help="a certificate's SHA-256 fingerprint")
-    parser.add_argument("--also", metavar="FINGERPRINT", action="append", default=[], type=fingerprint_argument,
-                        help="one more fingerprint to allow")
-    arguments = parser.parse_args()
-    try:
-        allowed = listed(arguments.also)
-    except Unreadable as failure:
-        parser.exit(2, f"tools/lib/signers.py: {failure}\n")
-    print(arguments.fingerprint)
-    return 0 if arguments.fingerprint in allowed else 1
-
-
-if __name__ == "__main__":
-    sys.exit(main())
