@@ -14,7 +14,6 @@
 static_assert(kKeyLeft == VK_LEFT && kKeyUp == VK_UP && kKeyRight == VK_RIGHT && kKeyDown == VK_DOWN,
               "the arrow keys' virtual-key codes");
 
-const char* const kMainWindowClass = "myWindowClass";
 const char* const kAboutText =
     "Brennik version 2\n"
     BRENNIK_AUTHOR_LINE "\n"

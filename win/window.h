@@ -4,7 +4,8 @@
 
 #include <windows.h>
 
-extern const char* const kMainWindowClass;
+// The main window's class, by which Brennik's windows are found from outside too.
+constexpr const char* kMainWindowClass = "myWindowClass";
 
 // Registers the main window's class: WndProc, the program's icon and cursor,
 // the black background, the menu bar. Zero when the registration fails.

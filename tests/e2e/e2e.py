@@ -107,7 +107,7 @@ class Startup(BrennikTestCase):
         # had when it was made at the screen's size: 150 px short of it.
         left, _, right, _ = (int(v) for v in state["window"].split())
         frame_width = (right - left) - int(state["client"].split()[2])
-        self.assertEqual(state["place1013"], f"{int(state['screen'].split()[0]) - frame_width - 150} 85")
+        self.assertEqual(state["placeIDC_ALTITUDE"], f"{int(state['screen'].split()[0]) - frame_width - 150} 85")
         self.assertEqual(state["menu"], "1")
         style = int(state["style"], 16)
         # Caption, system menu, minimise box, maximised and clipping its children, and nothing else but
@@ -115,7 +115,7 @@ class Startup(BrennikTestCase):
         self.assertEqual(style & ~(0x10000000 | 0x04000000), 0x3CA0000, f"the main window's style {style:#x}")
         # WS_EX_CLIENTEDGE alone: the system adds WS_EX_WINDOWEDGE to a window with a caption.
         self.assertEqual(int(state["exstyle"], 16) & ~0x100, 0x200, "the main window's extended style")
-        for box in ("box1011", "box1012", "box1013", "box1014", "box1015", "box1016"):
+        for box in ("boxIDC_APOGEE", "boxIDC_PERIGEE", "boxIDC_ALTITUDE", "boxIDC_PERIOD", "boxIDC_ORBITS", "boxIDC_VELOCITY"):
             self.assertEqual(state[box], "0", box)
         shot = self.screenshot()
         centre_x, centre_y = 960, 540  # the screen's centre, in client pixels
@@ -133,7 +133,7 @@ class Startup(BrennikTestCase):
         app = self.start(launcher=("start", "/min", "/unix"), arguments=("--zoom", "7", "1000"))
         self.assertTrue(wait_for(lambda: app.state().get("zoomed") == "1", 10))
         state = app.state()
-        self.assertEqual(state["box1011"], "0")
+        self.assertEqual(state["boxIDC_APOGEE"], "0")
         shot = self.screenshot()
         self.assertEqual(app.at(shot, 960, 540), BLUE)
 
@@ -141,7 +141,7 @@ class Startup(BrennikTestCase):
         app = self.start()
         app.click(APOGEE_BOX)
         app.key("Tab")
-        self.assertEqual(app.state()["focus"], "1011", "Tab does not move the focus")
+        self.assertEqual(app.state()["focus"], "IDC_APOGEE", "Tab does not move the focus")
         app.key("Return")
         time.sleep(0.5)
         self.assertFalse(app.has_box("Error"), "Enter presses no button")
@@ -229,7 +229,7 @@ class ViewCommands(BrennikTestCase):
         app.key("Left", "Left")
         time.sleep(0.3)
         self.assertEqual(app.disc_left_edge(self.screenshot(), 540), 910, "in a box the arrows move the caret")
-        self.assertEqual(app.state()["focus"], "1011")
+        self.assertEqual(app.state()["focus"], "IDC_APOGEE")
 
         def orbit_rate():
             first, start = float(app.readouts()[3]), time.time()
@@ -319,7 +319,7 @@ class Menu(BrennikTestCase):
             self.assertEqual(app.other_windows(), [], "Brennik shows nothing of its own for a missing guide")
             self.assertEqual(PROBE.find("Notepad"), [], "no viewer opens")
             after = app.state()
-            for unchanged in ("box1011", "box1012", "title", "zoomed", "visible", "focus"):
+            for unchanged in ("boxIDC_APOGEE", "boxIDC_PERIGEE", "title", "zoomed", "visible", "focus"):
                 self.assertEqual(after[unchanged], before[unchanged], unchanged)
             self.assertTrue(app.changing())
 
@@ -407,7 +407,7 @@ class HostileInput(BrennikTestCase):
         self.paste(app, APOGEE_BOX, b"7" * 100000)
         # The edit control keeps what its default limit allows (30,000 characters under Wine);
         # on a slow machine it may still be taking the paste in.
-        self.assertTrue(wait_for(lambda: int(app.state()["length1011"]) >= 30000, 30), "the paste arrives")
+        self.assertTrue(wait_for(lambda: int(app.state()["lengthIDC_APOGEE"]) >= 30000, 30), "the paste arrives")
         app.set_box(PERIGEE_BOX, "300")
         app.click(LAUNCH)
         self.assertEqual(self.box("Error").text, TOO_LARGE, "a 100,000-digit altitude is infinite")
@@ -418,22 +418,22 @@ class HostileInput(BrennikTestCase):
         # below the perigee.
         self.paste(app, APOGEE_BOX, b"\x01\x02\x1b5000\x7f\x08")
         # Replacing 30,000 characters takes a slow machine a while, as the first paste did.
-        self.assertTrue(wait_for(lambda: app.state()["box1011"].startswith("\x01"), 30), "the second paste arrives")
+        self.assertTrue(wait_for(lambda: app.state()["boxIDC_APOGEE"].startswith("\x01"), 30), "the second paste arrives")
         app.click(LAUNCH)
-        held = app.state()["box1011"]
+        held = app.state()["boxIDC_APOGEE"]
         self.assertTrue(held.startswith("\x01"), f"the box holds {held!r}")
         self.assertEqual(self.box("Error").text, ORDER, f"{held!r} reads as 0, below the perigee")
         app.key("Return")
 
         app.launch("1000", "300")
-        xdotool("mousemove", str(app.origin[0] + LAUNCH[0]), str(app.origin[1] + LAUNCH[1]),
+        xdotool("mousemove", str(app.origin[0] + app.centre(LAUNCH)[0]), str(app.origin[1] + app.centre(LAUNCH)[1]),
                 "click", "--repeat", "50", "--delay", "15", "1")
         self.assertFalse(app.has_box("Error"), "valid altitudes never show an error")
         self.assertTrue(app.changing())
 
         app.set_box(APOGEE_BOX, "0")
         app.set_box(PERIGEE_BOX, "0")
-        xdotool("mousemove", str(app.origin[0] + LAUNCH[0]), str(app.origin[1] + LAUNCH[1]),
+        xdotool("mousemove", str(app.origin[0] + app.centre(LAUNCH)[0]), str(app.origin[1] + app.centre(LAUNCH)[1]),
                 "click", "--repeat", "50", "--delay", "15", "1")
         self.assertEqual(self.box("Error").text, SURFACE)
         app.key("Return")

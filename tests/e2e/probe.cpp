@@ -2,8 +2,10 @@
 // asks for its boxes' texts with WM_GETTEXT. Every command but "find" names the
 // window by its handle, so a test reads only the window it found for itself.
 //
+//   probe main                  every Brennik main window: "HWND PID" a line
 //   probe find CLASS            every top-level window of that class: "HWND PID" a line
 //   probe state HWND            that window and its six boxes, one "key value" a line
+//   probe controls HWND         where Windows placed each named control: "NAME LEFT TOP RIGHT BOTTOM"
 //   probe alive HWND            whether that window exists and answers
 //   probe box CAPTION HWND      the text, OK button, owner, icon and buttons of HWND's process's box
 //                               with that caption
@@ -29,6 +31,7 @@
 
 #include "res/resource.h"
 #include "tests/win32/message_box_parts.h"
+#include "win/window.h"
 
 namespace {
 
@@ -86,10 +89,44 @@ BOOL CALLBACK PrintIfOfClass(HWND window, LPARAM lParam) {
     return TRUE;
 }
 
-int Find(const char* className) {
+// Every top-level window of Brennik's main window class, as the program names it.
+int Find(const char* className = kMainWindowClass) {
     Search search = {className, 0};
     EnumWindows(PrintIfOfClass, reinterpret_cast<LPARAM>(&search));
     return search.found ? 0 : kNotFound;
+}
+
+// Where Windows placed a control, in its window's client area.
+RECT PlaceInClientArea(HWND main, HWND control) {
+    RECT place;
+    GetWindowRect(control, &place);
+    MapWindowPoints(NULL, main, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+// Each control a test finds, by the name res/resource.h gives it: the one home of its identifier.
+struct NamedControl {
+    int id;
+    const char* name;
+    bool box;
+};
+#define NAMED(id, box) {id, #id, box}
+const NamedControl kControls[] = {
+    NAMED(IDC_APOGEE, true),    NAMED(IDC_PERIGEE, true),   NAMED(IDC_ALTITUDE, true),    NAMED(IDC_VELOCITY, true),
+    NAMED(IDC_PERIOD, true),    NAMED(IDC_ORBITS, true),    NAMED(IDC_LAUNCH, false),     NAMED(IDC_SPEED_UP, false),
+    NAMED(IDC_SPEED_DOWN, false), NAMED(IDC_ZOOM_IN, false), NAMED(IDC_ZOOM_OUT, false)};
+#undef NAMED
+
+// Every named control's place, where Windows put it: "NAME LEFT TOP RIGHT BOTTOM" a line.
+int Controls(HWND main) {
+    if (!Answers(main)) return kNoAnswer;
+    for (const NamedControl& named : kControls) {
+        HWND control = GetDlgItem(main, named.id);
+        if (!control) return kNotFound;
+        RECT place = PlaceInClientArea(main, control);
+        std::printf("%s %ld %ld %ld %ld\n", named.name, place.left, place.top, place.right, place.bottom);
+    }
+    return 0;
 }
 
 int State(HWND main) {
@@ -109,24 +146,26 @@ int State(HWND main) {
     std::printf("caption %d\nframe %d %d\ncaptionbutton %d\n", GetSystemMetrics(SM_CYCAPTION),
                 GetSystemMetrics(SM_CXDLGFRAME), GetSystemMetrics(SM_CYDLGFRAME), GetSystemMetrics(SM_CXSIZE));
     std::printf("menubar %d\n", GetSystemMetrics(SM_CYMENU));
-    const int boxes[] = {IDC_APOGEE, IDC_PERIGEE, IDC_ALTITUDE, IDC_VELOCITY, IDC_PERIOD, IDC_ORBITS};
-    for (int id : boxes) {
-        HWND box = GetDlgItem(main, id);
-        char key[16];
-        std::snprintf(key, sizeof key, "box%d", id);
+    for (const NamedControl& named : kControls) {
+        if (!named.box) continue;
+        HWND box = GetDlgItem(main, named.id);
+        char key[32];
+        std::snprintf(key, sizeof key, "box%s", named.name);
         DWORD_PTR length = 0;
         if (!box || !PrintText(key, box) || !SendAndWait(box, WM_GETTEXTLENGTH, 0, 0, &length))
             return kNoAnswer;
-        std::printf("length%d %lu\n", id, static_cast<unsigned long>(length));
-        RECT place;
-        GetWindowRect(box, &place);
-        MapWindowPoints(NULL, main, reinterpret_cast<POINT*>(&place), 2);
-        std::printf("place%d %ld %ld\n", id, place.left, place.top);
+        std::printf("length%s %lu\n", named.name, static_cast<unsigned long>(length));
+        RECT place = PlaceInClientArea(main, box);
+        std::printf("place%s %ld %ld\n", named.name, place.left, place.top);
     }
     GUITHREADINFO info = {};
     info.cbSize = sizeof info;
     GetGUIThreadInfo(GetWindowThreadProcessId(main, NULL), &info);
-    std::printf("focus %d\n", info.hwndFocus == main ? 0 : (info.hwndFocus ? GetDlgCtrlID(info.hwndFocus) : -1));
+    // The focus by the control's name: 0 for the window itself, -1 for none.
+    const char* focus = info.hwndFocus == main ? "0" : "-1";
+    for (const NamedControl& named : kControls)
+        if (info.hwndFocus && GetDlgCtrlID(info.hwndFocus) == named.id) focus = named.name;
+    std::printf("focus %s\n", focus);
     return 0;
 }
 
@@ -290,7 +329,7 @@ int Ticks(HWND main) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: probe find CLASS | state HWND | alive HWND | box CAPTION HWND | others HWND | text HWND"
+                 "usage: probe main | find CLASS | state HWND | controls HWND | alive HWND | box CAPTION HWND | others HWND | text HWND"
                  " | above TOP HWND | close HWND | ticks HWND | clip FILE | windows\n");
     return kUsage;
 }
@@ -300,6 +339,7 @@ int Usage() {
 int main(int argc, char** argv) {
     const char* command = argc >= 2 ? argv[1] : "";
     if (argc == 2 && std::strcmp(command, "windows") == 0) return Windows();
+    if (argc == 2 && std::strcmp(command, "main") == 0) return Find();
     const bool twoArguments = std::strcmp(command, "box") == 0 || std::strcmp(command, "above") == 0;
     if (argc != 3 && !(argc == 4 && twoArguments)) return Usage();
     if (std::strcmp(command, "find") == 0) return Find(argv[2]);
@@ -307,6 +347,7 @@ int main(int argc, char** argv) {
     HWND window = ParseHandle(argv[argc - 1]);
     if (!window) return Usage();
     if (std::strcmp(command, "state") == 0) return State(window);
+    if (std::strcmp(command, "controls") == 0) return Controls(window);
     if (std::strcmp(command, "alive") == 0) return Answers(window) ? 0 : kNoAnswer;
     if (std::strcmp(command, "box") == 0) return Box(argv[2], window);
     if (std::strcmp(command, "above") == 0) return Above(argv[2], window);

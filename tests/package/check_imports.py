@@ -4,7 +4,7 @@
 Every function the program imports, at start or delay-loaded, must be in the
 table below with the first Windows that exports it, as each function's
 documentation gives it (for the oldest systems the documentation names only
-Windows 2000 or XP). None may be newer than the oldest Windows the README
+Windows 2000 or XP). None may be newer than the oldest Windows docs/windows.md
 names. That is set by the Debian 12 build, whose thread library imports
 GetTickCount64 (Vista); Debian 13's imports nothing newer than XP, but the
 KnownDLLs below are Vista's, so Vista stays the floor for both. Every DLL the
@@ -20,7 +20,7 @@ import pefile
 
 WINDOWS = {(5, 0): "Windows 2000", (5, 1): "Windows XP", (6, 0): "Windows Vista", (6, 1): "Windows 7",
            (6, 2): "Windows 8", (6, 3): "Windows 8.1", (10, 0): "Windows 10"}
-OLDEST = (6, 0)  # what the README's "Running on Windows" names
+OLDEST = (6, 0)  # what docs/windows.md names
 
 W2000, XP, VISTA = (5, 0), (5, 1), (6, 0)
 

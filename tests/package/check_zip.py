@@ -105,7 +105,7 @@ if len(installed) < len(SHAPING) - 2:  # two names differ a little between Debia
 for package, version in installed.items():
     if f"\n {package} {version}\n" not in recorded:
         sys.exit(f"BUILDINFO lacks {package} {version}:\n{recorded}")
-# The debug information kept beside the zip must hold the line table the README's addr2line recipe reads.
+# The debug information kept beside the zip must hold the line table docs/windows.md's addr2line recipe reads.
 headers = subprocess.run([objdump, "-h", os.path.join(build, "Brennik.exe.debug")], check=True,
                          stdout=subprocess.PIPE, text=True).stdout
 kept = set(re.findall(r"^\s*\d+\s+(\.debug_\w+)", headers, re.MULTILINE))

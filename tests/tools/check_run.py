@@ -20,7 +20,6 @@ import unittest
 from processes import command_lines, processes_with
 
 SOURCE = PROBE = None
-MAIN_CLASS = "myWindowClass"
 
 
 class Started:
@@ -44,7 +43,7 @@ class Started:
             found = re.search(r"^Starting Brennik, in the Wine session (.+)$", self.said(), re.MULTILINE)
             if found:
                 self.session = found.group(1)
-                shown = self.probe("find", MAIN_CLASS)
+                shown = self.probe("main")
                 self.window = shown.stdout.split()[0].decode() if shown.returncode == 0 else None
             time.sleep(0.5)
         self.test.assertIsNotNone(self.window, "no Brennik window in 240 s" if self.process.poll() is None else
@@ -92,7 +91,7 @@ class Run(unittest.TestCase):
         self.assertEqual(first.ended(), 0, "the first tools/run exits with 0")
         first.assert_nothing_left()
         self.assertIsNone(second.process.poll(), "closing the first Brennik ended the second tools/run")
-        self.assertEqual(second.probe("find", MAIN_CLASS).returncode, 0, "the second window is still there")
+        self.assertEqual(second.probe("main").returncode, 0, "the second window is still there")
         os.kill(second.brennik(), signal.SIGKILL)
         self.assertEqual(second.ended(), 128 + signal.SIGKILL, "a killed Brennik's code is tools/run's")
         second.assert_nothing_left()

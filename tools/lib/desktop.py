@@ -17,34 +17,17 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 WINE_RUN = os.path.join(ROOT, "tools", "bin", "wine-run")
 # ImageMagick 7 names its converter magick and warns on the old name; 6 has only convert.
 IMAGE_TOOL = "magick" if shutil.which("magick") else "convert"
-MAIN_CLASS = "myWindowClass"
 
 BLACK, BLUE, GREEN = (0, 0, 0), (0, 0, 255), (0, 255, 0)
 
 
 
-def program_identifiers():
-    """{name: number} of the identifiers res/resource.h defines, as the program and its resources use them."""
-    with open(os.path.join(ROOT, "res", "resource.h")) as header:
-        return {name: int(number) for name, number in re.findall(r"^#define (ID\w+)\s+([0-9]+)$", header.read(), re.M)}
-
-
-def control_centres():
-    """{identifier: (x, y)} the client-area centre of each control win/controls.cpp places by the left edge."""
-    with open(os.path.join(ROOT, "win", "controls.cpp")) as table:
-        rows = re.findall(r'\{"\w+", "[^"]*", \w+, \w+, Edge::Left, ([0-9]+), ([0-9]+), ([0-9]+), ([0-9]+), (\w+)\}',
-                          table.read())
-    return {name: (int(x) + int(width) // 2, int(y) + int(height) // 2) for x, y, width, height, name in rows}
-
-
-IDENTIFIERS, CENTRES = program_identifiers(), control_centres()
-# Client-area centres of the controls a user clicks.
-APOGEE_BOX, PERIGEE_BOX = CENTRES["IDC_APOGEE"], CENTRES["IDC_PERIGEE"]
-LAUNCH, SPEED_UP, SPEED_DOWN = CENTRES["IDC_LAUNCH"], CENTRES["IDC_SPEED_UP"], CENTRES["IDC_SPEED_DOWN"]
-ZOOM_IN, ZOOM_OUT = CENTRES["IDC_ZOOM_IN"], CENTRES["IDC_ZOOM_OUT"]
-# The readouts as the probe names them: altitude, velocity, period, orbits.
-READOUT_IDS = tuple(f"box{IDENTIFIERS[name]}" for name in ("IDC_ALTITUDE", "IDC_VELOCITY", "IDC_PERIOD", "IDC_ORBITS"))
-# What a readout can show: a fixed-point or exponent number, or a value that is not finite.
+# The controls a test clicks or reads, by the names res/resource.h gives them; where each lies,
+# Windows says of the running window (the probe's "controls").
+APOGEE_BOX, PERIGEE_BOX, LAUNCH = "IDC_APOGEE", "IDC_PERIGEE", "IDC_LAUNCH"
+SPEED_UP, SPEED_DOWN, ZOOM_IN, ZOOM_OUT = "IDC_SPEED_UP", "IDC_SPEED_DOWN", "IDC_ZOOM_IN", "IDC_ZOOM_OUT"
+READOUTS = ("IDC_ALTITUDE", "IDC_VELOCITY", "IDC_PERIOD", "IDC_ORBITS")
+READOUT_IDS = tuple(f"box{name}" for name in READOUTS)
 READOUT = re.compile(r"-?[0-9]+(\.[0-9]+)?(e[+-][0-9]+)?|nan|-?inf")
 
 
@@ -72,6 +55,11 @@ class Probe:
         if done.returncode != 0:
             raise ProbeFailed(f"probe {' '.join(args)}: exit {done.returncode}")
         return done.stdout.decode("latin-1").replace("\r\n", "\n")
+
+    def main_windows(self):
+        """Every Brennik main window, as (handle, pid) texts: found by the class the program names."""
+        out = self("main", missing_ok=True) or ""
+        return [line.split()[0] for line in out.splitlines()]
 
     def find(self, class_name):
         """The handles of every top-level window of that class."""
@@ -151,6 +139,28 @@ class Window:
         self.shift = self.x_shift(state)
         client = (int(v) for v in state["client"].split()[:2])
         self.origin = tuple(v + s for v, s in zip(client, self.shift))
+        self.width = int(state["client"].split()[2])
+        self.places = self.control_places()
+
+    def control_places(self):
+        """{name: (left, top, right, bottom)} of each named control, in the client area, where Windows put it."""
+        places = {}
+        for line in self.probe("controls", self.handle).splitlines():
+            name, *edges = line.split()
+            places[name] = tuple(int(edge) for edge in edges)
+        return places
+
+    def centre(self, name):
+        left, top, right, bottom = self.places[name]
+        return ((left + right) // 2, (top + bottom) // 2)
+
+    def left_panel_end(self):
+        """The first client column right of every control on the left: where the canvas begins."""
+        return max(right for name, (_, _, right, _) in self.places.items() if name not in READOUTS)
+
+    def right_panel_start(self):
+        """The first client column of the readouts on the right: where the canvas ends."""
+        return min(left for name, (left, _, _, _) in self.places.items() if name in READOUTS)
 
     @staticmethod
     def x_shift(state):
@@ -188,15 +198,16 @@ class Window:
     def answers(self):
         return self.probe("alive", self.handle, missing_ok=True) is not None
 
-    def click(self, client_point):
-        x, y = client_point
+    def click(self, control):
+        """Clicks the middle of a control, named as res/resource.h names it, or a client point."""
+        x, y = self.centre(control) if isinstance(control, str) else control
         xdotool("mousemove", str(self.origin[0] + x), str(self.origin[1] + y), "click", "1")
 
     def key(self, *keys):
         xdotool("key", "--delay", "60", *keys)
 
-    def set_box(self, client_point, text):
-        self.click(client_point)
+    def set_box(self, control, text):
+        self.click(control)
         self.key("End", "shift+Home", "BackSpace")
         xdotool("type", "--delay", "40", text)
 
@@ -215,11 +226,12 @@ class Window:
                 return x
         return None
 
-    def dot_centre(self, shot, left=160, right_margin=170):
+    def dot_centre(self, shot):
         """Centre of the green dot on the canvas between the two panels, or None."""
         xs, ys = [], []
+        right = min(self.right_panel_start(), shot.width - self.origin[0])
         for y in range(0, shot.height - self.origin[1]):
-            for x in range(left, shot.width - self.origin[0] - right_margin):
+            for x in range(self.left_panel_end(), right):
                 if self.at(shot, x, y) == GREEN:
                     xs.append(x)
                     ys.append(y)
@@ -275,7 +287,7 @@ def start_brennik(probe, exe, cwd=None, launcher=(), arguments=(), environment=N
     No other main window may be open before, so the one that appears is this
     program's own; a program that ends first, or a window that never shows,
     raises."""
-    before = probe.find(MAIN_CLASS)
+    before = probe.main_windows()
     if before:
         raise ProbeFailed(f"a Brennik window is already open before the start: {before}")
     process = subprocess.Popen([WINE_RUN, *launcher, exe, *arguments], cwd=cwd or os.path.dirname(exe),
@@ -285,14 +297,14 @@ def start_brennik(probe, exe, cwd=None, launcher=(), arguments=(), environment=N
     ended = (lambda: False) if launcher else (lambda: process.poll() is not None)
 
     def shown():
-        found = probe.find(MAIN_CLASS)
+        found = probe.main_windows()
         return len(found) == 1 and parse_state(probe("state", found[0])).get("visible") == "1" and found[0]
     try:
         handle = wait_for(lambda: ended() or shown(), seconds)
         if ended():
             raise ProbeFailed(f"Brennik ended with {process.returncode} before its window appeared")
         if not handle:
-            raise ProbeFailed(f"Brennik's window did not appear: {probe.find(MAIN_CLASS)}")
+            raise ProbeFailed(f"Brennik's window did not appear: {probe.main_windows()}")
         time.sleep(0.5)
         return process, Window(probe, handle)
     except BaseException:
