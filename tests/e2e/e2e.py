@@ -368,7 +368,9 @@ class PlantedDlls(BrennikTestCase):
                 shutil.copy(OPTIONS.exe, exe)
                 shutil.copy(os.path.join(os.path.dirname(OPTIONS.exe), "BrennikDocumentationV2.txt"), folder)
                 shutil.copy(OPTIONS.planted, os.path.join(folder, f"{name}.dll"))
-                environment = dict(os.environ, WINEDLLOVERRIDES=f"mscoree,mshtml=;{name}=n,b")
+                # The session's own overrides (tools/lib/wine-session sets them), and this DLL's.
+                overrides = [os.environ.get("WINEDLLOVERRIDES"), f"{name}=n,b"]
+                environment = dict(os.environ, WINEDLLOVERRIDES=";".join(filter(None, overrides)))
                 app = self.start(exe=exe, environment=environment)
                 app.launch("1000", "300")
                 self.assertTrue(app.changing(), "Brennik animates as usual")
@@ -604,7 +606,7 @@ def run_worker(queue):
 
 
 def run_side_by_side(workers, tests):
-    """Each worker is a Wine session of its own (a copy of the template, display,
+    """Each worker is a Wine session of its own (the template under a layer of its own, a display, a
     server) taking tests from one queue until none is left. This run's queue and
     logs are in a folder of its own under e2e-workers, kept when a test failed."""
     workers_folder = os.path.join(os.path.dirname(os.path.abspath(OPTIONS.shots)), "e2e-workers")
@@ -667,7 +669,7 @@ def main():
     global OPTIONS, PROBE
     parser = argparse.ArgumentParser(
         description="Brennik.exe under Wine, driven from outside. With --workers above 1 the tests run side by "
-                    "side, each Wine session a copy of --template with a display of its own; otherwise here, in "
+                    "side, each Wine session made from --template with a display of its own; otherwise here, in "
                     "WINEPREFIX.")
     parser.add_argument("tests", nargs="*", metavar="TEST",
                         help="classes or tests to run (Class, test_method or Class.test_method); "

@@ -58,21 +58,29 @@ def openssl(command):
                           timeout=BOUND).returncode
 
 
-class Judge(unittest.TestCase):
+class WithProgram(unittest.TestCase):
+    """Tests with the program to sign, and a folder for their throwaway keys."""
+
     @classmethod
     def setUpClass(cls):
         cls.keys = tempfile.TemporaryDirectory()
-        keys = cls.keys.name
         with open(PROGRAM, "rb") as data:
             cls.program = data.read()
-        cls.root = Signer(keys, "root", "Brennik test root", authority=True)
-        cls.intermediate = Signer(keys, "intermediate", "Brennik test intermediate", authority=True, issuer=cls.root)
-        cls.leaf = Signer(keys, "leaf", "Brennik test leaf", issuer=cls.intermediate)
-        cls.tsa = Signer(keys, "tsa", "Brennik test time-stamping authority", usage="timeStamping", issuer=cls.root)
 
     @classmethod
     def tearDownClass(cls):
         cls.keys.cleanup()
+
+
+class Judge(WithProgram):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        keys = cls.keys.name
+        cls.root = Signer(keys, "root", "Brennik test root", authority=True)
+        cls.intermediate = Signer(keys, "intermediate", "Brennik test intermediate", authority=True, issuer=cls.root)
+        cls.leaf = Signer(keys, "leaf", "Brennik test leaf", issuer=cls.intermediate)
+        cls.tsa = Signer(keys, "tsa", "Brennik test time-stamping authority", usage="timeStamping", issuer=cls.root)
 
     def signature(self, signer, certificates=None):
         """The PKCS#7 of the program signed by signer, with certificates (a PEM file) or its chain."""
@@ -182,16 +190,14 @@ def with_two_stamps(signature, first, second):
     return forgery.replaced_at(signature, forgery.SIGNER, carrying)
 
 
-class TimeStamps(unittest.TestCase):
+class TimeStamps(WithProgram):
     """A table of time-stamps, each made for the purpose, under a root the table trusts as the
     system's: each row's verdict, and the one line a refusal gives."""
 
     @classmethod
     def setUpClass(cls):
-        cls.keys = tempfile.TemporaryDirectory()
+        super().setUpClass()
         keys = cls.keys.name
-        with open(PROGRAM, "rb") as data:
-            cls.program = data.read()
         years = (datetime.datetime(2020, 1, 1), datetime.datetime(2040, 1, 1))
         cls.root = Signer(keys, "root", "Brennik test trusted root", authority=True, valid=years)
         cls.authorities = os.path.join(keys, "authorities.pem")
@@ -202,10 +208,6 @@ class TimeStamps(unittest.TestCase):
         cls.intermediate = Signer(keys, "intermediate", "Brennik test intermediate", authority=True, issuer=cls.root,
                                   valid=years)
         cls.signer = Signer(keys, "signer", "Brennik test stamped signer", issuer=cls.intermediate, valid=years)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.keys.cleanup()
 
     def signed(self, signer, with_root=True):
         """The program's signature by signer, its chain with or without the root."""

@@ -22,21 +22,12 @@ import time
 import unittest
 
 from needs_root import needs_root
-from processes import processes_with
+from processes import processes_with, still_running
 from scratch_tree import contents, copy_tracked
 from stand_ins import PROGRAMS, write_program
 from check_tool_runs import session_mounts
 
 SOURCE = None
-
-
-def still_running(pid):
-    """Whether pid is a process that has not ended (a zombie has ended)."""
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            return stat.read().rpartition(")")[2].split()[0] != "Z"
-    except FileNotFoundError:
-        return False
 
 
 def write(path, text):

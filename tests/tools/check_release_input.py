@@ -20,6 +20,7 @@ import unittest
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "package"))
+from processes import still_running  # noqa: E402
 from working_tree import clone_working_tree  # noqa: E402
 
 SOURCE = None
@@ -412,7 +413,7 @@ class Stopped(unittest.TestCase):
                     _, errors = check.communicate(timeout=90)
                     self.assertEqual(check.returncode, 128 + number, errors)
                     self.assertNotIn(b"Traceback", errors)
-                    self.assertFalse(still_there(git), "git, which the check started, is still running")
+                    self.assertFalse(still_running(git), "git, which the check started, is still running")
                     self.assertTrue(os.path.exists(asked), "git was killed without being asked to end")
                 finally:
                     check.kill()
@@ -517,15 +518,6 @@ class HowItIsRun(unittest.TestCase):
         finally:
             with open(listed, "wb") as out:
                 out.write(kept)
-
-
-def still_there(pid):
-    """Whether pid is a process that has not ended (a zombie has ended)."""
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            return stat.read().rpartition(")")[2].split()[0] != "Z"
-    except FileNotFoundError:
-        return False
 
 
 if __name__ == "__main__":

@@ -76,7 +76,7 @@ class Run(unittest.TestCase):
                 with self.subTest(signal.Signals(number).name, times=times, to_group=to_group), \
                         tempfile.TemporaryDirectory() as scratch:
                     tree, run = self.start(scratch)
-                    sessions = os.path.join(tree, "build", "wine-run-sessions")
+                    sessions = os.path.join(tree, "build", "run-sessions")
                     for _ in range(times):
                         (os.killpg if to_group else os.kill)(run.pid, number)
                         time.sleep(0.1)

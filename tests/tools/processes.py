@@ -28,3 +28,12 @@ def command_lines(pids):
         except OSError:
             pass
     return ", ".join(lines)
+
+
+def still_running(pid):
+    """Whether pid is a process that has not ended (a zombie has ended)."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rpartition(")")[2].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
