@@ -60,19 +60,17 @@ class Layout(unittest.TestCase):
     def test_commands_have_their_run_bit_and_modules_none_nor_a_shebang(self):
         """tools/lib holds modules and data, sourced or imported, none of them run; a file with a shebang
         in tools/, tools/bin/, cmake/steps/ or bench/ is a command, which may be run."""
-        for name in sorted(os.listdir(os.path.join(SOURCE, "tools", "lib"))):
-            path = os.path.join(SOURCE, "tools", "lib", name)
-            with self.subTest(module=name), open(path, "rb") as data:
-                self.assertFalse(os.access(path, os.X_OK), "a module has no run bit")
-                self.assertFalse(data.read(2) == b"#!", "a module has no shebang")
-        for folder in ("tools", "tools/bin", "cmake/steps", "bench"):
-            for name in sorted(os.listdir(os.path.join(SOURCE, folder))):
-                path = os.path.join(SOURCE, folder, name)
-                if not os.path.isfile(path):
-                    continue
-                with self.subTest(command=f"{folder}/{name}"), open(path, "rb") as data:
-                    if data.read(2) == b"#!":
-                        self.assertTrue(os.access(path, os.X_OK), "a command has its run bit")
+        tracked = subprocess.run(["git", "ls-files", "-z", "tools", "cmake/steps", "bench"], cwd=SOURCE, check=True,
+                                 stdout=subprocess.PIPE).stdout.decode().split("\0")
+        for name in filter(None, tracked):
+            path = os.path.join(SOURCE, name)
+            folder = os.path.dirname(name)
+            with self.subTest(name), open(path, "rb") as data:
+                if folder == "tools/lib":
+                    self.assertFalse(os.access(path, os.X_OK), "a module has no run bit")
+                    self.assertFalse(data.read(2) == b"#!", "a module has no shebang")
+                elif folder in ("tools", "tools/bin", "cmake/steps", "bench") and data.read(2) == b"#!":
+                    self.assertTrue(os.access(path, os.X_OK), "a command has its run bit")
 
 
 class Help(unittest.TestCase):

@@ -28,6 +28,10 @@ from stand_ins import PROGRAMS, write_program
 from check_tool_runs import session_mounts
 
 SOURCE = None
+# The command a signal row runs in its session: told apart from the stand-in Xvfb's sleep, which
+# runs before the session is made.
+COMMAND = ["sleep", "700"]
+COMMAND_LINE = " ".join(COMMAND)
 
 
 def write(path, text):
@@ -330,10 +334,10 @@ class WineIsolated(unittest.TestCase):
                 environment = dict(self.scratch(scratch), BRENNIK_SIGNAL_ROW=scratch)
                 before = contents(scratch)
                 write_program(os.path.join(scratch, "stand-ins", "rm"), self.SLOW_REMOVAL)
-                command = ["sleep", "600"] if during == "the command" else ["true"]
+                command = COMMAND if during == "the command" else ["true"]
                 run = self.started(scratch, environment, command)
                 if during == "the command":
-                    self.wait_until(lambda: processes_with("BRENNIK_SIGNAL_ROW", scratch, "sleep 600"),
+                    self.wait_until(lambda: processes_with("BRENNIK_SIGNAL_ROW", scratch, COMMAND_LINE),
                                     "the command did not start")
                 else:
                     self.wait_until(lambda: os.path.exists(scratch + "-removing"), "the session's removal did not start")
@@ -353,19 +357,19 @@ class WineIsolated(unittest.TestCase):
         with tempfile.TemporaryDirectory() as scratch:
             environment = dict(self.scratch(scratch), BRENNIK_SIGNAL_ROW=scratch)
             before = contents(scratch)
-            live = self.started(scratch, dict(environment, BRENNIK_SIGNAL_ROW=scratch + "-live"), ["sleep", "600"])
+            live = self.started(scratch, dict(environment, BRENNIK_SIGNAL_ROW=scratch + "-live"), COMMAND)
             try:
-                self.wait_until(lambda: processes_with("BRENNIK_SIGNAL_ROW", scratch + "-live", "sleep 600"),
+                self.wait_until(lambda: processes_with("BRENNIK_SIGNAL_ROW", scratch + "-live", COMMAND_LINE),
                                 "the live run's command did not start")
-                killed = self.started(scratch, environment, ["sleep", "600"])
-                self.wait_until(lambda: processes_with("BRENNIK_SIGNAL_ROW", scratch, "sleep 600"),
+                killed = self.started(scratch, environment, COMMAND)
+                self.wait_until(lambda: processes_with("BRENNIK_SIGNAL_ROW", scratch, COMMAND_LINE),
                                 "the command did not start")
                 os.killpg(killed.pid, signal.SIGKILL)
                 killed.wait(30)
                 self.assertTrue(processes_with("BRENNIK_SIGNAL_ROW", scratch), "the kill left nothing to remove")
                 self.assertEqual(self.isolated(scratch, environment, "template", "projects", "true").returncode, 0)
                 self.assertEqual(processes_with("BRENNIK_SIGNAL_ROW", scratch), [], "the killed run's are left")
-                self.assertTrue(processes_with("BRENNIK_SIGNAL_ROW", scratch + "-live", "sleep 600"),
+                self.assertTrue(processes_with("BRENNIK_SIGNAL_ROW", scratch + "-live", COMMAND_LINE),
                                 "the next run ended another run's live session")
             finally:
                 os.killpg(live.pid, signal.SIGTERM)
