@@ -9,6 +9,7 @@ as a chain above the listed one and reported, never used to verify.
 A time-stamp is found here and verified whole in tools/lib/timestamp.py;
 until it is, the chain is judged now (check_valid_at).
 """
+import base64
 import hashlib
 import struct
 
@@ -98,6 +99,12 @@ class Certificate:
         except exceptions.UnsupportedAlgorithm:
             return False
         return digest is not None and verifies(key, certificate.signature, certificate.tbs_certificate_bytes, digest)
+
+
+def pem(certificates):
+    """Certificates in PEM, as openssl and osslsigncode read them."""
+    return "".join(f"-----BEGIN CERTIFICATE-----\n{base64.encodebytes(certificate.der).decode('ascii')}"
+                   f"-----END CERTIFICATE-----\n" for certificate in certificates)
 
 
 def name_text(name):

@@ -19,15 +19,14 @@ is that part's alone, and a refusal names the part that failed:
 
 Steps 1 to 4 are read(); steps 5 and 6 are verify(), which runs openssl.
 """
-import base64
 import hashlib
 import os
 
 from asn1crypto import cms, core, tsp
 from cryptography.hazmat.primitives import hashes
 
-from authenticode import (COUNTERSIGNATURE, RFC3161_TIMESTAMP, Certificate, Malformed, Refused, chain_of,
-                          check_der, named_by, parameter_bytes, verifies)
+from authenticode import (COUNTERSIGNATURE, RFC3161_TIMESTAMP, Certificate, Malformed, Refused,
+                          algorithm_parameters_empty, chain_of, check_der, named_by, pem, verifies)
 
 # What authorities sign time-stamps with; an older digest stamps nothing here.
 DIGESTS = {"sha256": hashes.SHA256, "sha384": hashes.SHA384, "sha512": hashes.SHA512}
@@ -122,7 +121,7 @@ def check_counter_shape(counter):
     if digest not in DIGESTS:
         raise refused(f"it is made with {digest}, not SHA-2")
     if counter["signature_algorithm"]["algorithm"].native not in SIGNATURES or \
-            parameter_bytes(counter["digest_algorithm"]) not in (b"", b"\x05\x00"):
+            not algorithm_parameters_empty(counter["digest_algorithm"]):
         raise refused("it is signed in a way this check does not know")
     if isinstance(counter["signed_attrs"], core.Void):
         raise refused("its authority signs no attributes")
@@ -167,11 +166,6 @@ def check_counter_signature(counter, authority, content):
 
 def digest_of(algorithm, data):
     return hashlib.new(algorithm, data).digest()
-
-
-def pem(certificates):
-    return "".join(f"-----BEGIN CERTIFICATE-----\n{base64.encodebytes(certificate.der).decode('ascii')}"
-                   f"-----END CERTIFICATE-----\n" for certificate in certificates)
 
 
 def verify(stamp, authorities, work, run):
