@@ -11,8 +11,8 @@ import sys
 import struct
 from pathlib import Path
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
-                                "tools", "lib"))
-from arguments import ArgumentParser  # noqa: E402
+                                "tools"))
+from lib.arguments import ArgumentParser  # noqa: E402
 
 TRANSPARENT = None
 

@@ -7,8 +7,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
-                                "tools", "lib"))
-from arguments import ArgumentParser  # noqa: E402
+                                "tools"))
+from lib.arguments import ArgumentParser  # noqa: E402
 
 
 def main():

@@ -17,8 +17,8 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "tools", "lib"))
-from desktop import (APOGEE_BOX, BLACK, BLUE, LAUNCH, PERIGEE_BOX, ROOT, SPEED_DOWN, SPEED_UP, ZOOM_IN, ZOOM_OUT,
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "tools"))
+from lib.desktop import (APOGEE_BOX, BLACK, BLUE, LAUNCH, PERIGEE_BOX, ROOT, SPEED_DOWN, SPEED_UP, ZOOM_IN, ZOOM_OUT,
                      IMAGE_TOOL, Probe, capture_screen, parse_state, start_brennik, wait_for, xdotool)
 
 OPTIONS = None

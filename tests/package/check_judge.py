@@ -346,8 +346,8 @@ class TimeStamps(WithProgram):
 
 if __name__ == "__main__":
     SOURCE, PROGRAM = os.path.abspath(sys.argv.pop(1)), os.path.abspath(sys.argv.pop(1))
-    sys.path.insert(0, os.path.join(SOURCE, "tools", "lib"))
-    import authenticode  # noqa: E402
-    import download  # noqa: E402
-    import timestamp  # noqa: E402
+    sys.path.insert(0, os.path.join(SOURCE, "tools"))
+    from lib import authenticode  # noqa: E402
+    from lib import download  # noqa: E402
+    from lib import timestamp  # noqa: E402
     unittest.main(verbosity=2)

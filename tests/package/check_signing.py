@@ -38,10 +38,10 @@ from forgery import (COUNTERSIGNATURE_TYPE, RFC3161_TYPE, Signer, attribute, com
 from working_tree import clone_working_tree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
-                                "tools", "lib"))
-from authenticode import certificate_table  # noqa: E402
-from buildinfo import read as read_buildinfo  # noqa: E402
-from release_zip import GUIDE, pack  # noqa: E402
+                                "tools"))
+from lib.authenticode import certificate_table  # noqa: E402
+from lib.buildinfo import read as read_buildinfo  # noqa: E402
+from lib.release_zip import GUIDE, pack  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ZIP = "Brennik-2.0-win32.zip"
@@ -116,14 +116,14 @@ def check_release(clone, folder, *options, environment=None, name=ZIP, hang=None
 
 def starts_under_wine(exe, probe, build):
     """Whether the exe shows its main window in a Wine session of its own and closes with 0."""
-    script = ("import sys; sys.path.insert(0, sys.argv[3]); from desktop import Probe, start_brennik\n"
+    script = ("import sys; sys.path.insert(0, sys.argv[3]); from lib.desktop import Probe, start_brennik\n"
               "process, window = start_brennik(Probe(sys.argv[2]), sys.argv[1]); window.close()\n"
               "sys.exit(process.wait(20))")
     sessions = os.path.join(build, "sessions")
     os.makedirs(sessions, exist_ok=True)
     return subprocess.run([os.path.join(ROOT, "tools", "wine-isolated"), os.path.join(build, "wineprefix"),
                            sessions, sys.executable, "-c", script, exe, probe,
-                           os.path.join(ROOT, "tools", "lib")], stdin=subprocess.DEVNULL, timeout=300).returncode == 0
+                           os.path.join(ROOT, "tools")], stdin=subprocess.DEVNULL, timeout=300).returncode == 0
 
 
 def key_secrets(key):

@@ -49,28 +49,45 @@ WRONG_ARGUMENTS = {
 
 
 def executables(root):
-    """The commands a person types, those the tools run, the build's steps and the benchmarks."""
-    return sorted(os.path.join(folder, name) for folder in ("tools", "tools/bin", "cmake/steps", "bench")
-                  for name in os.listdir(os.path.join(root, folder))
-                  if os.path.isfile(os.path.join(root, folder, name)) and os.access(os.path.join(root, folder, name),
-                                                                                       os.X_OK))
+    """The commands a person types, those the tools run, the build's steps and the benchmarks; a Python
+    command once, by the name its link gives it."""
+    found = set()
+    for folder in ("tools", "tools/bin", "cmake/steps", "bench"):
+        for name in os.listdir(os.path.join(root, folder)):
+            path = os.path.join(root, folder, name)
+            if os.path.isfile(path) and os.access(path, os.X_OK):
+                found.add(os.path.join(folder, name))
+    linked = {os.path.join(os.path.dirname(name), os.readlink(os.path.join(root, name)))
+              for name in found if os.path.islink(os.path.join(root, name))}
+    return sorted(found - linked)
 
 
 class Layout(unittest.TestCase):
     def test_commands_have_their_run_bit_and_modules_none_nor_a_shebang(self):
         """tools/lib holds modules and data, sourced or imported, none of them run; a file with a shebang
-        in tools/, tools/bin/, cmake/steps/ or bench/ is a command, which may be run."""
+        in tools/, tools/bin/, cmake/steps/ or bench/ is a command, which may be run. A Python command of
+        tools/ or tools/bin/ is a .py file, and the name it is called by is a link to it beside it."""
         tracked = subprocess.run(["git", "ls-files", "-z", "tools", "cmake/steps", "bench"], cwd=SOURCE, check=True,
                                  stdout=subprocess.PIPE).stdout.decode().split("\0")
         for name in filter(None, tracked):
             path = os.path.join(SOURCE, name)
             folder = os.path.dirname(name)
-            with self.subTest(name), open(path, "rb") as data:
+            with self.subTest(name):
+                if os.path.islink(path):
+                    target = os.readlink(path)
+                    self.assertEqual(os.path.dirname(target), "", "a link names a command beside it")
+                    self.assertTrue(target.endswith(".py") and os.path.isfile(path) and not os.path.islink(
+                        os.path.join(SOURCE, folder, target)), "a link names a Python command beside it")
+                    continue
+                with open(path, "rb") as data:
+                    start = data.readline()
                 if folder == "tools/lib":
                     self.assertFalse(os.access(path, os.X_OK), "a module has no run bit")
-                    self.assertFalse(data.read(2) == b"#!", "a module has no shebang")
-                elif folder in ("tools", "tools/bin", "cmake/steps", "bench") and data.read(2) == b"#!":
+                    self.assertFalse(start.startswith(b"#!"), "a module has no shebang")
+                elif folder in ("tools", "tools/bin", "cmake/steps", "bench") and start.startswith(b"#!"):
                     self.assertTrue(os.access(path, os.X_OK), "a command has its run bit")
+                    if folder in ("tools", "tools/bin") and b"python" in start:
+                        self.assertTrue(name.endswith(".py"), "a Python command is a .py file")
 
 
 class Help(unittest.TestCase):

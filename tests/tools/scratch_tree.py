@@ -12,7 +12,7 @@ def copy_tracked(source, tree):
     for path in filter(None, tracked.decode().split("\0")):
         if os.path.exists(os.path.join(source, path)):
             os.makedirs(os.path.join(tree, os.path.dirname(path)), exist_ok=True)
-            shutil.copy2(os.path.join(source, path), os.path.join(tree, path))
+            shutil.copy2(os.path.join(source, path), os.path.join(tree, path), follow_symlinks=False)
 
 
 def contents(root):

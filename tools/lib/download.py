@@ -12,9 +12,9 @@ import stat
 import unicodedata
 import zipfile
 
-import buildinfo
-from authenticode import Malformed, certificate_table, program_digest
-from release_zip import PROGRAM
+from lib import buildinfo
+from lib.authenticode import Malformed, certificate_table, program_digest
+from lib.release_zip import PROGRAM
 
 SIGNATURE = "Brennik.exe.sig"
 # A release holds a program of some 330 KB and its guide; nothing in it comes near these.

@@ -25,7 +25,7 @@ import os
 from asn1crypto import cms, core, tsp
 from cryptography.hazmat.primitives import hashes
 
-from authenticode import (COUNTERSIGNATURE, RFC3161_TIMESTAMP, Certificate, Malformed, Refused,
+from lib.authenticode import (COUNTERSIGNATURE, RFC3161_TIMESTAMP, Certificate, Malformed, Refused,
                           algorithm_parameters_empty, chain_of, check_der, named_by, pem, verifies)
 
 # What authorities sign time-stamps with; an older digest stamps nothing here.
