@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """tools/fresh-machine leaves nothing behind however its run ends: the command's
-own end, or INT, TERM or HUP while it runs. Every mount it made (the host's
+own end, or INT, TERM or HUP while it runs or while it cleans up. Every mount it made (the host's
 /proc, /sys and /dev in the root among them) is gone and so is its copy of the
 root, so that no later removal of the copy can reach the host's files through
 them. Driven on a root of a few folders holding bash, env and sleep (--root),
@@ -51,10 +51,10 @@ def mounts_under(folder):
 @needs_root("to mount")
 class Cleanup(unittest.TestCase):
     def run_in_root(self, scratch, command, signal_number=None, times=1, options=(), environment=None,
-                    to_group=True):
+                    to_group=True, removing=None):
         """tools/fresh-machine on the small root; its exit code, once it has ended (by the signal, if given,
-        sent once the command runs, as many times in a row as asked, to its whole group as timeout sends
-        it, or to it alone)."""
+        sent once the command runs, or once the file removing names exists, as many times in a row as
+        asked, to its whole group as timeout sends it, or to it alone)."""
         root, runs = os.path.join(scratch, "root"), os.path.join(scratch, "runs")
         os.makedirs(runs)
         small_root(root)
@@ -64,9 +64,9 @@ class Cleanup(unittest.TestCase):
                                start_new_session=True)
         if signal_number is not None:
             deadline = time.time() + 60
-            while not mounts_under(runs) or not self.sleeping(runs):
+            while not (os.path.exists(removing) if removing else mounts_under(runs) and self.sleeping(runs)):
                 self.assertLess(time.time(), deadline, "the command never started")
-                time.sleep(0.2)
+                time.sleep(0.02 if removing else 0.2)
             self.closed = [os.stat(os.path.join(runs, name)).st_mode & 0o077 == 0 for name in os.listdir(runs)]
             for _ in range(times):
                 (os.killpg if to_group else os.kill)(run.pid, signal_number)
@@ -118,6 +118,29 @@ class Cleanup(unittest.TestCase):
                     self.assertEqual(code, 130, said)
                     self.assertEqual(self.closed, [True], "the root's folder is open to other users")
                     self.assert_nothing_left(runs, said)
+
+    # The copy's removal, slowed and announced, so that a signal can be sent while it runs.
+    SLOW_REMOVAL = ('#!/bin/sh\ncase "$*" in *brennik-fresh-*/root) : >"$BRENNIK_SIGNAL_ROW/removing"; sleep 0.5 ;; esac\n'
+                    'exec /bin/rm "$@"\n')
+
+    def test_a_signal_during_the_clean_up_waits_for_it(self):
+        """The command has ended by itself; while the copy is being removed, each signal, to the whole group
+        or to the tool alone: the removal ends whole, and the exit code stays the command's."""
+        for number, times, to_group in ((signal.SIGINT, 1, True), (signal.SIGTERM, 3, True),
+                                        (signal.SIGHUP, 1, False)):
+            with self.subTest(signal.Signals(number).name, times=times, to_group=to_group), \
+                    tempfile.TemporaryDirectory() as scratch:
+                programs = os.path.join(scratch, "stand-ins")
+                os.makedirs(programs)
+                with open(os.path.join(programs, "rm"), "w") as program:
+                    program.write(self.SLOW_REMOVAL)
+                os.chmod(os.path.join(programs, "rm"), 0o755)
+                environment = dict(os.environ, PATH=f"{programs}:{os.environ['PATH']}", BRENNIK_SIGNAL_ROW=scratch)
+                code, said, runs = self.run_in_root(scratch, ["bash", "-c", "exit 3"], number, times,
+                                                    environment=environment, to_group=to_group,
+                                                    removing=os.path.join(scratch, "removing"))
+                self.assertEqual(code, 3, said)
+                self.assert_nothing_left(runs, said)
 
     ENDINGS = [("its own end", ["bash", "-c", "exit 3"], None, 3), ("INT", ["sleep", "600"], signal.SIGINT, 130),
                ("TERM three times", ["sleep", "600"], signal.SIGTERM, 130)]

@@ -19,7 +19,7 @@ import time
 import unittest
 
 from processes import processes_with
-from stand_ins import calls, stand_in_tree
+from stand_ins import calls, stand_in_tree, write_program
 
 SOURCE = BUILD = None
 
@@ -139,6 +139,33 @@ class TwoRuns(unittest.TestCase):
                 for pid in left:
                     os.kill(pid, signal.SIGKILL)
                 self.assertEqual(left, [], "a test of the stage outlived the run")
+
+    # The turn's removal at the run's end, slowed and announced, so that a signal can be sent while it runs.
+    SLOW_TURN_REMOVAL = ('case "$*" in *"/build/test.turn") : >"$BRENNIK_SIGNAL_ROW/removing"; sleep 0.5 ;; esac\n'
+                         'exec /bin/rm "$@"\n')
+
+    def test_a_signal_during_the_clean_up_waits_for_it(self):
+        """Every test passed; while the run gives the checkout's turn back, TERM, HUP or INT, once or three
+        times, to tools/test alone or to its whole group: the turn is given back, and the exit code stays 0."""
+        for number, times, to_group in ((signal.SIGTERM, 1, False), (signal.SIGHUP, 1, True),
+                                        (signal.SIGINT, 3, True), (signal.SIGTERM, 3, True)):
+            with self.subTest(signal.Signals(number).name, times=times, to_group=to_group), \
+                    tempfile.TemporaryDirectory() as scratch:
+                tree, environment = stand_in_tree(SOURCE, scratch)
+                write_program(os.path.join(scratch, "stand-ins", "rm"), self.SLOW_TURN_REMOVAL)
+                run = self.started(tree, environment, scratch, scratch)
+                deadline = time.time() + 60
+                while not os.path.exists(os.path.join(scratch, "removing")):
+                    self.assertLess(time.time(), deadline, "the turn's removal did not start")
+                    self.assertIsNone(run.poll(), "the run ended before its clean-up could be seen")
+                    time.sleep(0.02)
+                for _ in range(times):
+                    (os.killpg if to_group else os.kill)(run.pid, number)
+                    time.sleep(0.1)
+                said = run.communicate(timeout=30)[0]
+                self.assertEqual(run.returncode, 0, said)
+                self.assertFalse(os.path.exists(os.path.join(tree, "build", "test.turn")), "the turn was kept")
+                self.assertEqual(processes_with("BRENNIK_SIGNAL_ROW", scratch), [], "a process outlived the run")
 
     def test_a_skipped_check_is_said_in_the_stages_output(self):
         """A check skipped because it needs root is named after its stage, where a person reads; as run by

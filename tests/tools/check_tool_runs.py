@@ -16,7 +16,7 @@ import time
 import unittest
 
 from processes import command_lines, processes_with
-from stand_ins import calls, stand_in_tree
+from stand_ins import calls, stand_in_tree, write_program
 
 SOURCE = None
 
@@ -89,6 +89,42 @@ class Run(unittest.TestCase):
                     self.assertEqual(run.returncode, 128 + number, said)
                     self.assertEqual(left, [], f"left running: {command_lines(left)}")
                     self.assertEqual(mounts, [], "a mount of the session is left")
+                    self.assertEqual(os.listdir(sessions), [], "the session's folder is left")
+
+    # The session folder's removal, once the row asks for it, slowed and announced, so that a signal can
+    # be sent while it runs.
+    SLOW_REMOVAL = ('case "$*" in *session.*) if [ -e "$BRENNIK_SIGNAL_ROW/slow" ]; then '
+                    ': >"$BRENNIK_SIGNAL_ROW/removing"; sleep 0.5; fi ;; esac\n'
+                    'exec /bin/rm "$@"\n')
+
+    def test_a_signal_during_the_clean_up_waits_for_it(self):
+        """Brennik was killed; while its session is being removed, each signal, once or three times, to
+        tools/run alone or to its whole group: the removal ends whole, and the exit code stays Brennik's."""
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            for times, to_group in ((1, False), (1, True), (3, True)):
+                with self.subTest(signal.Signals(number).name, times=times, to_group=to_group), \
+                        tempfile.TemporaryDirectory() as scratch:
+                    os.makedirs(os.path.join(scratch, "stand-ins"))
+                    write_program(os.path.join(scratch, "stand-ins", "rm"), self.SLOW_REMOVAL)
+                    tree, run = self.start(scratch)
+                    sessions = os.path.join(tree, "build", "run-sessions")
+                    open(os.path.join(scratch, "slow"), "w").close()
+                    for pid in processes_with("BRENNIK_SIGNAL_ROW", scratch, "sleep 600"):
+                        os.kill(pid, signal.SIGKILL)
+                    deadline = time.time() + 30
+                    while not os.path.exists(os.path.join(scratch, "removing")):
+                        self.assertLess(time.time(), deadline, "the session's removal did not start")
+                        time.sleep(0.02)
+                    for _ in range(times):
+                        (os.killpg if to_group else os.kill)(run.pid, number)
+                        time.sleep(0.1)
+                    said = run.communicate(timeout=60)[0].decode(errors="replace")
+                    left = processes_with("BRENNIK_SIGNAL_ROW", scratch)
+                    for pid in left:
+                        os.kill(pid, signal.SIGKILL)
+                    self.assertEqual(run.returncode, 137, said)
+                    self.assertEqual(left, [], f"left running: {command_lines(left)}")
+                    self.assertEqual(session_mounts(sessions), [], "a mount of the session is left")
                     self.assertEqual(os.listdir(sessions), [], "the session's folder is left")
 
 

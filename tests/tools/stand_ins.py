@@ -50,7 +50,7 @@ def stand_in_tree(source, scratch):
     for name, body in TOOLS.items():
         write_program(os.path.join(tree, name), body)
     programs = os.path.join(scratch, "stand-ins")
-    os.makedirs(programs)
+    os.makedirs(programs, exist_ok=True)
     for name, body in PROGRAMS.items():
         write_program(os.path.join(programs, name), body)
     environment = dict(os.environ, PATH=f"{programs}:{os.environ['PATH']}",
