@@ -65,8 +65,8 @@ def executables(root):
 class Layout(unittest.TestCase):
     def test_commands_have_their_run_bit_and_modules_none_nor_a_shebang(self):
         """tools/lib holds modules and data, sourced or imported, none of them run; a file with a shebang
-        in tools/, tools/bin/, cmake/steps/ or bench/ is a command, which may be run. A Python command of
-        tools/ or tools/bin/ is a .py file, and the name it is called by is a link to it beside it."""
+        in tools/, tools/bin/, cmake/steps/ or bench/ is a command, which may be run. A Python command is a
+        .py file; in tools/, tools/bin/ and bench/ the name it is called by is a link to it beside it."""
         tracked = subprocess.run(["git", "ls-files", "-z", "tools", "cmake/steps", "bench"], cwd=SOURCE, check=True,
                                  stdout=subprocess.PIPE).stdout.decode().split("\0")
         for name in filter(None, tracked):
@@ -86,7 +86,7 @@ class Layout(unittest.TestCase):
                     self.assertFalse(start.startswith(b"#!"), "a module has no shebang")
                 elif folder in ("tools", "tools/bin", "cmake/steps", "bench") and start.startswith(b"#!"):
                     self.assertTrue(os.access(path, os.X_OK), "a command has its run bit")
-                    if folder in ("tools", "tools/bin") and b"python" in start:
+                    if b"python" in start:
                         self.assertTrue(name.endswith(".py"), "a Python command is a .py file")
 
 
