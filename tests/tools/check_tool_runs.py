@@ -3,7 +3,9 @@
 scratch copy of the checkout: it prepares its prefix as a user's desktop has
 it (Wine's frames drawn by the window manager, not by Wine), and however it is
 ended, a signal sent once or three times in a row as timeout sends it, it
-leaves no process of its session, no mount and no session folder.
+leaves no process of its session, no mount and no session folder. tools/setup,
+on stand-ins for dpkg, apt-get and lslocks: it installs only what is missing,
+and waits for a package lock another apt-get holds, saying so.
 
     check_tool_runs.py SOURCE_DIR
 """
@@ -126,6 +128,50 @@ class Run(unittest.TestCase):
                     self.assertEqual(left, [], f"left running: {command_lines(left)}")
                     self.assertEqual(session_mounts(sessions), [], "a mount of the session is left")
                     self.assertEqual(os.listdir(sessions), [], "the session's folder is left")
+
+
+class Setup(unittest.TestCase):
+    PROGRAMS = {
+        # Every package asked for is installed, unless the row says none is.
+        "dpkg-query": '[ -z "${BRENNIK_STAND_IN_NONE_INSTALLED:-}" ] || exit 1\n'
+                      'for name in "$@"; do case "$name" in -*) ;; *) echo "$name install ok installed" ;; esac; done\n',
+        "dpkg": 'case "$1" in --print-architecture) echo amd64 ;; esac\n',
+        "lslocks": '[ -z "${BRENNIK_STAND_IN_LOCKED:-}" ] || echo /var/lib/dpkg/lock\n',
+        "apt-get": "exit 0\n",
+        "sudo": 'exec "$@"\n',
+    }
+
+    def setup_run(self, scratch, **rows):
+        programs = os.path.join(scratch, "stand-ins")
+        os.makedirs(programs)
+        for name, body in self.PROGRAMS.items():
+            write_program(os.path.join(programs, name), body)
+        environment = dict(os.environ, PATH=f"{programs}:{os.environ['PATH']}",
+                           BRENNIK_STAND_IN_LOG=os.path.join(scratch, "calls.log"), **rows)
+        return subprocess.run([os.path.join(SOURCE, "tools", "setup")], env=environment, stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=60)
+
+    def test_it_installs_only_what_is_missing_and_waits_for_the_lock(self):
+        """Nothing missing: no apt-get at all. Everything missing: both apt-get runs wait for the lock, and
+        when another holds it, tools/setup says so in one line, before it waits; when none does, it says
+        nothing of a lock."""
+        for missing, locked in ((False, False), (True, False), (True, True)):
+            with self.subTest(missing=missing, locked=locked), tempfile.TemporaryDirectory() as scratch:
+                rows = {"BRENNIK_STAND_IN_NONE_INSTALLED": "1"} if missing else {}
+                if locked:
+                    rows["BRENNIK_STAND_IN_LOCKED"] = "1"
+                done = self.setup_run(scratch, **rows)
+                self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+                asked = [arguments for _, arguments in calls(scratch, "apt-get")]
+                if not missing:
+                    self.assertEqual(asked, [], "apt-get ran with nothing missing")
+                    continue
+                self.assertEqual([arguments.split()[2] for arguments in asked], ["update", "install"])
+                for arguments in asked:
+                    self.assertTrue(arguments.startswith("-o DPkg::Lock::Timeout=600 "), arguments)
+                said = [line for line in done.stdout.splitlines() if "lock" in line]
+                self.assertEqual(said, ["tools/setup: another apt-get or dpkg holds the package lock; waiting for it "
+                                        "(at most 10 minutes)"] if locked else [], done.stdout)
 
 
 if __name__ == "__main__":
