@@ -18,6 +18,7 @@ import time
 import unittest
 
 from needs_root import needs_root
+from stand_ins import slow_removal, write_program
 
 SOURCE = None
 PROGRAMS = ("/bin/bash", "/usr/bin/env", "/bin/sleep")
@@ -119,10 +120,6 @@ class Cleanup(unittest.TestCase):
                     self.assertEqual(self.closed, [True], "the root's folder is open to other users")
                     self.assert_nothing_left(runs, said)
 
-    # The copy's removal, slowed and announced, so that a signal can be sent while it runs.
-    SLOW_REMOVAL = ('#!/bin/sh\ncase "$*" in *brennik-fresh-*/root) : >"$BRENNIK_SIGNAL_ROW/removing"; sleep 0.5 ;; esac\n'
-                    'exec /bin/rm "$@"\n')
-
     def test_a_signal_during_the_clean_up_waits_for_it(self):
         """The command has ended by itself; while the copy is being removed, each signal, to the whole group
         or to the tool alone: the removal ends whole, and the exit code stays the command's."""
@@ -132,10 +129,9 @@ class Cleanup(unittest.TestCase):
                     tempfile.TemporaryDirectory() as scratch:
                 programs = os.path.join(scratch, "stand-ins")
                 os.makedirs(programs)
-                with open(os.path.join(programs, "rm"), "w") as program:
-                    program.write(self.SLOW_REMOVAL)
-                os.chmod(os.path.join(programs, "rm"), 0o755)
-                environment = dict(os.environ, PATH=f"{programs}:{os.environ['PATH']}", BRENNIK_SIGNAL_ROW=scratch)
+                write_program(os.path.join(programs, "rm"), slow_removal("*brennik-fresh-*/root"))
+                environment = dict(os.environ, PATH=f"{programs}:{os.environ['PATH']}", BRENNIK_SIGNAL_ROW=scratch,
+                                   BRENNIK_STAND_IN_LOG=os.path.join(scratch, "calls.log"))
                 code, said, runs = self.run_in_root(scratch, ["bash", "-c", "exit 3"], number, times,
                                                     environment=environment, to_group=to_group,
                                                     removing=os.path.join(scratch, "removing"))

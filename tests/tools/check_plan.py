@@ -19,7 +19,7 @@ import time
 import unittest
 
 from processes import processes_with
-from stand_ins import calls, stand_in_tree, write_program
+from stand_ins import calls, slow_removal, stand_in_tree, write_program
 
 SOURCE = BUILD = None
 
@@ -140,10 +140,6 @@ class TwoRuns(unittest.TestCase):
                     os.kill(pid, signal.SIGKILL)
                 self.assertEqual(left, [], "a test of the stage outlived the run")
 
-    # The turn's removal at the run's end, slowed and announced, so that a signal can be sent while it runs.
-    SLOW_TURN_REMOVAL = ('case "$*" in *"/build/test.turn") : >"$BRENNIK_SIGNAL_ROW/removing"; sleep 0.5 ;; esac\n'
-                         'exec /bin/rm "$@"\n')
-
     def test_a_signal_during_the_clean_up_waits_for_it(self):
         """Every test passed; while the run gives the checkout's turn back, TERM, HUP or INT, once or three
         times, to tools/test alone or to its whole group: the turn is given back, and the exit code stays 0."""
@@ -152,7 +148,7 @@ class TwoRuns(unittest.TestCase):
             with self.subTest(signal.Signals(number).name, times=times, to_group=to_group), \
                     tempfile.TemporaryDirectory() as scratch:
                 tree, environment = stand_in_tree(SOURCE, scratch)
-                write_program(os.path.join(scratch, "stand-ins", "rm"), self.SLOW_TURN_REMOVAL)
+                write_program(os.path.join(scratch, "stand-ins", "rm"), slow_removal('*"/build/test.turn"'))
                 run = self.started(tree, environment, scratch, scratch)
                 deadline = time.time() + 60
                 while not os.path.exists(os.path.join(scratch, "removing")):

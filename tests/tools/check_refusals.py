@@ -24,7 +24,7 @@ import unittest
 from needs_root import needs_root
 from processes import processes_with, still_running
 from scratch_tree import contents, copy_tracked
-from stand_ins import PROGRAMS, write_program
+from stand_ins import PROGRAMS, slow_removal, write_program
 from check_tool_runs import session_mounts
 
 SOURCE = None
@@ -317,10 +317,6 @@ class WineIsolated(unittest.TestCase):
         return subprocess.run([os.path.join(SOURCE, "tools", "bin", "wine-template"), "prepare", template, "test"],
                               env=environment, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
 
-    # The session folder's removal, slowed and announced, so that a signal can be sent while it runs.
-    SLOW_REMOVAL = ('case "$*" in *session.*) : >"$BRENNIK_SIGNAL_ROW-removing"; sleep 0.5 ;; esac\n'
-                    'exec /bin/rm "$@"\n')
-
     def test_each_signal_ends_the_command_and_removes_the_session(self):
         """INT, TERM and HUP, to the whole group as timeout and a terminal send them or to the tool alone,
         once or three times in a row, while the command runs or while the session is being removed:
@@ -333,20 +329,21 @@ class WineIsolated(unittest.TestCase):
                     tempfile.TemporaryDirectory() as scratch:
                 environment = dict(self.scratch(scratch), BRENNIK_SIGNAL_ROW=scratch)
                 before = contents(scratch)
-                write_program(os.path.join(scratch, "stand-ins", "rm"), self.SLOW_REMOVAL)
+                write_program(os.path.join(scratch, "stand-ins", "rm"), slow_removal("*session.*"))
                 command = COMMAND if during == "the command" else ["true"]
+                removing = os.path.join(scratch, "removing")  # the stand-in rm's announcement
                 run = self.started(scratch, environment, command)
                 if during == "the command":
                     self.wait_until(lambda: processes_with("BRENNIK_SIGNAL_ROW", scratch, COMMAND_LINE),
                                     "the command did not start")
                 else:
-                    self.wait_until(lambda: os.path.exists(scratch + "-removing"), "the session's removal did not start")
-                    os.remove(scratch + "-removing")
+                    self.wait_until(lambda: os.path.exists(removing), "the session's removal did not start")
                 for _ in range(times):
                     (os.killpg if to_group else os.kill)(run.pid, number)
                     time.sleep(0.1)
                 code = run.wait(30)
                 os.remove(os.path.join(scratch, "stand-ins", "rm"))
+                os.remove(removing)
                 self.assert_nothing_left(scratch, before)
                 # Once the command has ended, its exit code is the run's, whatever arrives meanwhile.
                 self.assertEqual(code, 128 + number if during == "the command" else 0)

@@ -18,7 +18,7 @@ import time
 import unittest
 
 from processes import command_lines, processes_with
-from stand_ins import calls, stand_in_tree, write_program
+from stand_ins import calls, slow_removal, stand_in_tree, write_program
 
 SOURCE = None
 
@@ -93,12 +93,6 @@ class Run(unittest.TestCase):
                     self.assertEqual(mounts, [], "a mount of the session is left")
                     self.assertEqual(os.listdir(sessions), [], "the session's folder is left")
 
-    # The session folder's removal, once the row asks for it, slowed and announced, so that a signal can
-    # be sent while it runs.
-    SLOW_REMOVAL = ('case "$*" in *session.*) if [ -e "$BRENNIK_SIGNAL_ROW/slow" ]; then '
-                    ': >"$BRENNIK_SIGNAL_ROW/removing"; sleep 0.5; fi ;; esac\n'
-                    'exec /bin/rm "$@"\n')
-
     def test_a_signal_during_the_clean_up_waits_for_it(self):
         """Brennik was killed; while its session is being removed, each signal, once or three times, to
         tools/run alone or to its whole group: the removal ends whole, and the exit code stays Brennik's."""
@@ -107,10 +101,9 @@ class Run(unittest.TestCase):
                 with self.subTest(signal.Signals(number).name, times=times, to_group=to_group), \
                         tempfile.TemporaryDirectory() as scratch:
                     os.makedirs(os.path.join(scratch, "stand-ins"))
-                    write_program(os.path.join(scratch, "stand-ins", "rm"), self.SLOW_REMOVAL)
+                    write_program(os.path.join(scratch, "stand-ins", "rm"), slow_removal("*session.*"))
                     tree, run = self.start(scratch)
                     sessions = os.path.join(tree, "build", "run-sessions")
-                    open(os.path.join(scratch, "slow"), "w").close()
                     for pid in processes_with("BRENNIK_SIGNAL_ROW", scratch, "sleep 600"):
                         os.kill(pid, signal.SIGKILL)
                     deadline = time.time() + 30

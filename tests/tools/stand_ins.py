@@ -36,6 +36,12 @@ TOOLS = {"tools/setup": "exit 0\n",
                         'mkdir -p build/native build/win32 build/fuzz\n'}
 
 
+def slow_removal(pattern):
+    """A stand-in rm that, given arguments the shell pattern matches, first makes the file
+    $BRENNIK_SIGNAL_ROW/removing and takes half a second, so that a signal can be sent while it removes."""
+    return f'case "$*" in {pattern}) : >"$BRENNIK_SIGNAL_ROW/removing"; sleep 0.5 ;; esac\nexec /bin/rm "$@"\n'
+
+
 def write_program(path, body):
     with open(path, "w") as out:
         out.write("#!/bin/sh\n" + LOGGED + body)
