@@ -19,7 +19,7 @@ import time
 import zipfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
-sys.path[:0] = [os.path.join(ROOT, "tools"), os.path.join(ROOT, "tests", "package")]
+sys.path[:0] = [os.path.join(ROOT, "tools"), os.path.join(ROOT, "tests", "release")]
 PROGRAM = os.path.join(ROOT, "build", "win32", "Brennik.exe")
 from lib.arguments import ArgumentParser  # noqa: E402
 

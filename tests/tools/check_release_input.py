@@ -19,7 +19,7 @@ import time
 import unittest
 import zipfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "package"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "release"))
 from processes import still_running  # noqa: E402
 from working_tree import clone_working_tree  # noqa: E402
 
