@@ -4,7 +4,9 @@ own end, or INT, TERM or HUP while it runs or while it cleans up. Every mount it
 /proc, /sys and /dev in the root among them) is gone and so is its copy of the
 root, so that no later removal of the copy can reach the host's files through
 them. Driven on a root of a few folders holding bash, env and sleep (--root),
-with no debootstrap and no network; needs root, as mounting does.
+with no debootstrap and no network; needs root, as mounting does. The root it
+keeps in its cache is made anew on its eighth day, or when this machine's
+archives change.
 
     check_fresh_machine.py SOURCE_DIR
 """
@@ -160,6 +162,50 @@ class Cleanup(unittest.TestCase):
                 self.assertEqual(os.listdir(output), ["mine.txt"], said)
                 self.assertTrue(os.path.exists(socket_file.name), "a file of the display's folder was removed")
                 self.assert_nothing_left(runs, said)
+
+
+@needs_root("to mount")
+class CachedRoot(unittest.TestCase):
+    """The root tools/fresh-machine makes and keeps in its cache, with stand-ins for debootstrap, which
+    copies the small root, and for the root's own apt-get, run through chroot."""
+    PROGRAMS = {
+        "debootstrap": 'for argument; do target=${last:-}; last=$argument; done\n'
+                       'mkdir -p "$target/etc/apt/sources.list.d" && cp -a "$BRENNIK_SMALL_ROOT/." "$target/"\n',
+        "chroot": 'case "$*" in *apt-get*) exit 0 ;; esac\nexec /usr/sbin/chroot "$@"\n',
+    }
+
+    def run_fresh(self, scratch):
+        """tools/fresh-machine on the cache in scratch; whether it made the root anew."""
+        programs, runs = os.path.join(scratch, "stand-ins"), os.path.join(scratch, "runs")
+        os.makedirs(runs, exist_ok=True)
+        environment = dict(os.environ, PATH=f"{programs}:{os.environ['PATH']}", TMPDIR=runs,
+                           BRENNIK_FRESH_CACHE=os.path.join(scratch, "cache"),
+                           BRENNIK_SMALL_ROOT=os.path.join(scratch, "small"),
+                           BRENNIK_STAND_IN_LOG=os.path.join(scratch, "calls.log"))
+        done = subprocess.run([os.path.join(SOURCE, "tools", "fresh-machine"), "bookworm", "bash", "-c", "exit 0"],
+                              env=environment, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual(os.listdir(runs), [], "the copy of the root is left")
+        return "making a minimal Debian root" in done.stdout
+
+    def test_the_root_is_made_anew_on_the_eighth_day_or_for_other_archives(self):
+        day = 24 * 60 * 60
+        rows = [("its seventh day", 7 * day - 3600, None, False), ("its eighth day", 7 * day + 3600, None, True),
+                ("made from other archives", 0, "Types: deb\nURIs: http://elsewhere.example\n", True)]
+        with tempfile.TemporaryDirectory() as scratch:
+            small_root(os.path.join(scratch, "small"))
+            os.makedirs(os.path.join(scratch, "stand-ins"))
+            for name, body in self.PROGRAMS.items():
+                write_program(os.path.join(scratch, "stand-ins", name), body)
+            self.assertTrue(self.run_fresh(scratch), "no root was made for an empty cache")
+            made = os.path.join(scratch, "cache", "bookworm", ".made")
+            for what, age, archives, anew in rows:
+                with self.subTest(what):
+                    if archives is not None:
+                        with open(made, "w") as mark:
+                            mark.write(archives)
+                    os.utime(made, (time.time() - age, time.time() - age))
+                    self.assertEqual(self.run_fresh(scratch), anew)
 
 
 if __name__ == "__main__":
