@@ -240,7 +240,7 @@ class WineIsolated(unittest.TestCase):
             wineboot = os.path.join(scratch, "stand-ins", "wineboot")
             with open(wineboot) as program:
                 working = program.read()
-            write_program(wineboot, 'mkdir -p "$WINEPREFIX/drive_c" && : >"$WINEPREFIX/system.reg" && exit 1\n')
+            write_program(wineboot, 'mkdir -p "$WINEPREFIX/drive_c/windows/Fonts" && : >"$WINEPREFIX/system.reg" && exit 1\n')
             done = self.prepared(environment, fresh)
             self.assertNotEqual(done.returncode, 0, done.stdout + done.stderr)
             self.assertIn("wineboot --init", done.stderr)
