@@ -57,7 +57,7 @@ try:
     from lib.buildinfo import codenames, debian_release, read as read_buildinfo
     from lib import timestamp
     from lib.download import (PROGRAM, SIGNATURE, SIGNATURE_LIMIT, SUM_LINE, TAGGED_SUM_LINE, Download, NotTheRelease,
-                          Program, Uncheckable, open_release, read_member, recorded_build, shown, text_lines)
+                              Program, Uncheckable, open_release, read_member, recorded_build, shown, text_lines)
     MISSING = None
 except ImportError as failure:
     MISSING = (failure.name or "").split(".")[0]

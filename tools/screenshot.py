@@ -25,7 +25,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
 from lib.arguments import ArgumentParser  # noqa: E402
 from lib.desktop import (BLACK, GREEN, IMAGE_TOOL, ROOT, SPEED_UP, ZOOM_IN, Probe, Screenshot,  # noqa: E402
-                     capture_screen, start_brennik, wait_for)
+                         capture_screen, start_brennik, wait_for)
 
 PICTURE = os.path.join(ROOT, "docs", "brennik.png")
 SCREEN = "1280x800x24"

@@ -19,7 +19,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "tools"))
 from lib.desktop import (APOGEE_BOX, BLACK, BLUE, LAUNCH, PERIGEE_BOX, ROOT, SPEED_DOWN, SPEED_UP, ZOOM_IN, ZOOM_OUT,
-                     IMAGE_TOOL, Probe, capture_screen, parse_state, start_brennik, wait_for, xdotool)
+                         IMAGE_TOOL, Probe, capture_screen, parse_state, start_brennik, wait_for, xdotool)
 
 OPTIONS = None
 PROBE = None
@@ -428,15 +428,13 @@ class HostileInput(BrennikTestCase):
         app.key("Return")
 
         app.launch("1000", "300")
-        xdotool("mousemove", str(app.origin[0] + app.centre(LAUNCH)[0]), str(app.origin[1] + app.centre(LAUNCH)[1]),
-                "click", "--repeat", "50", "--delay", "15", "1")
+        app.click(LAUNCH, times=50)
         self.assertFalse(app.has_box("Error"), "valid altitudes never show an error")
         self.assertTrue(app.changing())
 
         app.set_box(APOGEE_BOX, "0")
         app.set_box(PERIGEE_BOX, "0")
-        xdotool("mousemove", str(app.origin[0] + app.centre(LAUNCH)[0]), str(app.origin[1] + app.centre(LAUNCH)[1]),
-                "click", "--repeat", "50", "--delay", "15", "1")
+        app.click(LAUNCH, times=50)
         self.assertEqual(self.box("Error").text, SURFACE)
         app.key("Return")
         self.assertTrue(wait_for(lambda: not app.has_box("Error"), 5), "one box; the other clicks met a disabled window")

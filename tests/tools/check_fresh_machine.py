@@ -20,7 +20,9 @@ import time
 import unittest
 
 from needs_root import needs_root
+from processes import send_signal
 from stand_ins import slow_removal, write_program
+from waiting import came_true
 
 SOURCE = None
 PROGRAMS = ("/bin/bash", "/usr/bin/env", "/bin/sleep")
@@ -66,14 +68,10 @@ class Cleanup(unittest.TestCase):
                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                start_new_session=True)
         if signal_number is not None:
-            deadline = time.time() + 60
-            while not (os.path.exists(removing) if removing else mounts_under(runs) and self.sleeping(runs)):
-                self.assertLess(time.time(), deadline, "the command never started")
-                time.sleep(0.02 if removing else 0.2)
+            self.assertTrue(came_true(lambda: os.path.exists(removing) if removing else
+                                      mounts_under(runs) and self.sleeping(runs), 60), "the command never started")
             self.closed = [os.stat(os.path.join(runs, name)).st_mode & 0o077 == 0 for name in os.listdir(runs)]
-            for _ in range(times):
-                (os.killpg if to_group else os.kill)(run.pid, signal_number)
-                time.sleep(0.02)
+            send_signal(run.pid, signal_number, times, to_group)
         try:
             said = run.communicate(timeout=120)[0].decode(errors="replace")
         except subprocess.TimeoutExpired:

@@ -18,8 +18,9 @@ import tempfile
 import time
 import unittest
 
-from processes import processes_with
+from processes import processes_with, send_signal
 from stand_ins import calls, slow_removal, stand_in_tree, write_program
+from waiting import came_true
 
 SOURCE = BUILD = None
 
@@ -112,10 +113,8 @@ class TwoRuns(unittest.TestCase):
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, start_new_session=True)
 
     def wait_for_ctest(self, scratch, marker):
-        deadline = time.time() + 60
-        while not processes_with("BRENNIK_SIGNAL_ROW", marker, "sleep"):
-            self.assertLess(time.time(), deadline, "the stage's ctest never started")
-            time.sleep(0.05)
+        self.assertTrue(came_true(lambda: processes_with("BRENNIK_SIGNAL_ROW", marker, "sleep"), 60),
+                        "the stage's ctest never started")
 
     def test_a_signal_ends_a_stage_at_once_and_its_tests_with_it(self):
         """TERM, HUP or INT, to tools/test alone or to its whole group, while a stage's ctest runs: the run
@@ -127,7 +126,7 @@ class TwoRuns(unittest.TestCase):
                 tree, environment = stand_in_tree(SOURCE, scratch)
                 run = self.started(tree, dict(environment, BRENNIK_STAND_IN_SLOW="600"), scratch, scratch)
                 self.wait_for_ctest(scratch, scratch)
-                (os.killpg if to_group else os.kill)(run.pid, number)
+                send_signal(run.pid, number, to_group=to_group)
                 started = time.time()
                 try:
                     run.communicate(timeout=10)
@@ -150,14 +149,11 @@ class TwoRuns(unittest.TestCase):
                 tree, environment = stand_in_tree(SOURCE, scratch)
                 write_program(os.path.join(scratch, "stand-ins", "rm"), slow_removal('*"/build/test.turn"'))
                 run = self.started(tree, environment, scratch, scratch)
-                deadline = time.time() + 60
-                while not os.path.exists(os.path.join(scratch, "removing")):
-                    self.assertLess(time.time(), deadline, "the turn's removal did not start")
-                    self.assertIsNone(run.poll(), "the run ended before its clean-up could be seen")
-                    time.sleep(0.02)
-                for _ in range(times):
-                    (os.killpg if to_group else os.kill)(run.pid, number)
-                    time.sleep(0.1)
+                removing = os.path.join(scratch, "removing")
+                seen = came_true(lambda: run.poll() is not None or os.path.exists(removing), 60)
+                self.assertIsNone(run.poll(), "the run ended before its clean-up could be seen")
+                self.assertTrue(seen, "the turn's removal did not start")
+                send_signal(run.pid, number, times, to_group)
                 said = run.communicate(timeout=30)[0]
                 self.assertEqual(run.returncode, 0, said)
                 self.assertFalse(os.path.exists(os.path.join(tree, "build", "test.turn")), "the turn was kept")

@@ -22,9 +22,10 @@ import time
 import unittest
 
 from needs_root import needs_root
-from processes import processes_with, still_running
+from processes import processes_with, send_signal, still_running
 from scratch_tree import contents, copy_tracked
 from stand_ins import PROGRAMS, slow_removal, write_program
+from waiting import came_true
 from check_tool_runs import session_mounts
 
 SOURCE = None
@@ -128,10 +129,7 @@ class WineIsolated(unittest.TestCase):
                 cwd=scratch, env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL, start_new_session=True)
             try:
-                deadline = time.time() + 30
-                while not os.path.exists(written):
-                    self.assertLess(time.time(), deadline, "the first session never wrote")
-                    time.sleep(0.05)
+                self.assertTrue(came_true(lambda: os.path.exists(written), 30), "the first session never wrote")
                 second = self.isolated(scratch, environment, "template", "projects", "sh", "-c",
                                        'cat "$WINEPREFIX/drive_c/windows/win.ini"')
                 self.assertEqual((second.returncode, second.stdout), (0, "[windows]\n"),
@@ -238,16 +236,13 @@ class WineIsolated(unittest.TestCase):
             environment = self.scratch(scratch)
             fresh = os.path.join(scratch, "fresh")
             wineboot = os.path.join(scratch, "stand-ins", "wineboot")
-            with open(wineboot) as program:
-                working = program.read()
             write_program(wineboot, 'mkdir -p "$WINEPREFIX/drive_c/windows/Fonts" && : >"$WINEPREFIX/system.reg" && exit 1\n')
             done = self.prepared(environment, fresh)
             self.assertNotEqual(done.returncode, 0, done.stdout + done.stderr)
             self.assertIn("wineboot --init", done.stderr)
             self.assertFalse(os.path.exists(fresh), "a failed preparation left a template to be used")
             self.assertNotEqual(self.isolated(scratch, environment, "fresh", "projects", "true").returncode, 0)
-            with open(wineboot, "w") as program:
-                program.write(working)
+            write_program(wineboot, PROGRAMS["wineboot"])
             done = self.prepared(environment, fresh)
             self.assertEqual(done.returncode, 0, done.stderr)
             self.assertEqual(self.isolated(scratch, environment, "fresh", "projects", "true").returncode, 0)
@@ -261,8 +256,6 @@ class WineIsolated(unittest.TestCase):
             environment = self.scratch(scratch)
             fresh, booting = os.path.join(scratch, "fresh"), scratch + "-booting"
             stand_ins = os.path.join(scratch, "stand-ins")
-            with open(os.path.join(stand_ins, "wineboot")) as program:
-                working = program.read()
             write_program(os.path.join(stand_ins, "wineserver"),
                           'case "$1" in -p) setsid sleep 600 </dev/null >/dev/null 2>&1 & ;; esac\n')
             write_program(os.path.join(stand_ins, "wineboot"),
@@ -281,8 +274,7 @@ class WineIsolated(unittest.TestCase):
             self.assertTrue(leaked, "no server lived on to hold the lock")
             self.assertNotEqual(self.isolated(scratch, environment, "fresh", "projects", "true").returncode, 0,
                                 "the half-made prefix was used")
-            with open(os.path.join(stand_ins, "wineboot"), "w") as program:
-                program.write(working)
+            write_program(os.path.join(stand_ins, "wineboot"), PROGRAMS["wineboot"])
             done = self.prepared(environment, fresh)
             # The stand-in server of this preparation lives on, as no stand-in -k ends it.
             for pid in processes_with("WINEPREFIX", fresh + ".preparing"):
@@ -338,9 +330,7 @@ class WineIsolated(unittest.TestCase):
                                     "the command did not start")
                 else:
                     self.wait_until(lambda: os.path.exists(removing), "the session's removal did not start")
-                for _ in range(times):
-                    (os.killpg if to_group else os.kill)(run.pid, number)
-                    time.sleep(0.1)
+                send_signal(run.pid, number, times, to_group)
                 code = run.wait(30)
                 os.remove(os.path.join(scratch, "stand-ins", "rm"))
                 os.remove(removing)
@@ -380,10 +370,7 @@ class WineIsolated(unittest.TestCase):
                                 stderr=subprocess.DEVNULL, start_new_session=True)
 
     def wait_until(self, condition, failure):
-        deadline = time.time() + 30
-        while not condition():
-            self.assertLess(time.time(), deadline, failure)
-            time.sleep(0.05)
+        self.assertTrue(came_true(condition, 30), failure)
 
     def assert_nothing_left(self, scratch, before):
         time.sleep(0.5)

@@ -20,7 +20,7 @@ import unittest
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "release"))
-from processes import still_running  # noqa: E402
+from processes import send_signal, still_running  # noqa: E402
 from working_tree import clone_working_tree  # noqa: E402
 
 SOURCE = None
@@ -407,9 +407,7 @@ class Stopped(unittest.TestCase):
                 number = getattr(signal, f"SIG{name}")
                 check, git, asked = self.started_with_a_slow_git(place)
                 try:
-                    for _ in range(times):
-                        (os.killpg if to_group else os.kill)(check.pid, number)
-                        time.sleep(0.05)
+                    send_signal(check.pid, number, times, to_group)
                     _, errors = check.communicate(timeout=90)
                     self.assertEqual(check.returncode, 128 + number, errors)
                     self.assertNotIn(b"Traceback", errors)

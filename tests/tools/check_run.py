@@ -17,7 +17,7 @@ import tempfile
 import time
 import unittest
 
-from processes import command_lines, processes_with
+from processes import command_lines, processes_with, send_signal
 
 SOURCE = PROBE = None
 
@@ -107,9 +107,7 @@ class Run(unittest.TestCase):
         for _, run in runs:
             run.wait_for_window()
         for (number, to_group, times), run in runs:
-            for _ in range(times):
-                (os.killpg if to_group else os.kill)(run.process.pid, number)
-                time.sleep(0.05)
+            send_signal(run.process.pid, number, times, to_group)
         for (number, to_group, times), run in runs:
             with self.subTest(signal.Signals(number).name, to_group=to_group, times=times):
                 self.assertEqual(run.ended(), 128 + number, run.said())

@@ -17,8 +17,9 @@ import tempfile
 import time
 import unittest
 
-from processes import command_lines, processes_with
+from processes import command_lines, processes_with, send_signal
 from stand_ins import calls, slow_removal, stand_in_tree, write_program
+from waiting import came_true
 
 SOURCE = None
 
@@ -42,11 +43,10 @@ class Run(unittest.TestCase):
         run = subprocess.Popen([os.path.join(tree, "tools", "run")], cwd=tree, env=environment,
                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                start_new_session=True)
-        deadline = time.time() + 60
-        while not processes_with("BRENNIK_SIGNAL_ROW", scratch, "sleep 600"):
-            self.assertLess(time.time(), deadline, "Brennik never started")
-            self.assertIsNone(run.poll(), run.stdout.read().decode(errors="replace") if run.poll() else "")
-            time.sleep(0.1)
+        started = came_true(lambda: run.poll() is not None or
+                            processes_with("BRENNIK_SIGNAL_ROW", scratch, "sleep 600"), 60)
+        self.assertIsNone(run.poll(), run.stdout.read().decode(errors="replace") if run.poll() else "")
+        self.assertTrue(started, "Brennik never started")
         return tree, run
 
     def test_its_prefix_is_a_desktop_users(self):
@@ -79,9 +79,7 @@ class Run(unittest.TestCase):
                         tempfile.TemporaryDirectory() as scratch:
                     tree, run = self.start(scratch)
                     sessions = os.path.join(tree, "build", "run-sessions")
-                    for _ in range(times):
-                        (os.killpg if to_group else os.kill)(run.pid, number)
-                        time.sleep(0.1)
+                    send_signal(run.pid, number, times, to_group)
                     said = run.communicate(timeout=60)[0].decode(errors="replace")
                     time.sleep(0.3)
                     left = processes_with("BRENNIK_SIGNAL_ROW", scratch)
@@ -106,13 +104,9 @@ class Run(unittest.TestCase):
                     sessions = os.path.join(tree, "build", "run-sessions")
                     for pid in processes_with("BRENNIK_SIGNAL_ROW", scratch, "sleep 600"):
                         os.kill(pid, signal.SIGKILL)
-                    deadline = time.time() + 30
-                    while not os.path.exists(os.path.join(scratch, "removing")):
-                        self.assertLess(time.time(), deadline, "the session's removal did not start")
-                        time.sleep(0.02)
-                    for _ in range(times):
-                        (os.killpg if to_group else os.kill)(run.pid, number)
-                        time.sleep(0.1)
+                    self.assertTrue(came_true(lambda: os.path.exists(os.path.join(scratch, "removing")), 30),
+                                    "the session's removal did not start")
+                    send_signal(run.pid, number, times, to_group)
                     said = run.communicate(timeout=60)[0].decode(errors="replace")
                     left = processes_with("BRENNIK_SIGNAL_ROW", scratch)
                     for pid in left:

@@ -1,6 +1,7 @@
 """The processes a tool under test left running, found by what their
 environment holds, as a session's WINEPREFIX or a test's own marker."""
 import os
+import time
 
 
 def processes_with(name, value, command_start=""):
@@ -37,3 +38,11 @@ def still_running(pid):
             return stat.read().rpartition(")")[2].split()[0] != "Z"
     except FileNotFoundError:
         return False
+
+
+def send_signal(pid, number, times=1, to_group=True):
+    """The signal sent to pid's whole process group, as a terminal and timeout send it, or to pid alone;
+    times times in quick succession."""
+    for _ in range(times):
+        (os.killpg if to_group else os.kill)(pid, number)
+        time.sleep(0.05)

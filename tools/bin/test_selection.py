@@ -38,9 +38,7 @@ def listed_tests(build, label, exclude=False):
     """{name: command} of the tests ctest lists for the build with the label (without it, when exclude;
     any, when empty)."""
     shown = subprocess.run(["ctest", "--show-only=json-v1", *([("-LE" if exclude else "-L"), label] if label else [])],
-                           cwd=build,
-                           stdout=subprocess.PIPE,
-                           stderr=subprocess.DEVNULL, text=True, check=True)
+                           cwd=build, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, check=True)
     return {test["name"]: test.get("command", []) for test in json.loads(shown.stdout).get("tests", [])}
 
 
@@ -121,34 +119,32 @@ def main():
         print("\n".join(end_to_end(names, build)))
         return
     tests = listed_tests(build, label, exclude)
-    chosen, filters, plain = [], [], []
     cases = {}
+
+    def cases_of(test):
+        """The cases of a test's GoogleTest program, asked of it once."""
+        if test not in cases:
+            cases[test] = google_tests(tests[test], build) or []
+        return cases[test]
+    chosen, filters, plain = [], [], []
     for name in names:
         if name in tests:
             chosen.append(name)
             # Named with a suite as well, the whole program still runs: its own suites join the filter.
-            cases.setdefault(name, google_tests(tests[name], build) or [])
-            plain.extend(f"{suite}.*" for suite in dict.fromkeys(case.split(".")[0] for case in cases[name]))
+            plain.extend(f"{suite}.*" for suite in dict.fromkeys(case.split(".")[0] for case in cases_of(name)))
             continue
         if not NAME.fullmatch(name):
             refuse(f"no {stage} test named {name!r}: tools/test --list shows them")
-        holders = []
-        for test, command in tests.items():
-            if test not in cases:
-                cases[test] = google_tests(command, build) or []
-            if any(case == name or case.startswith(name + ".") for case in cases[test]):
-                holders.append(test)
+        holders = [test for test in tests
+                   if any(case == name or case.startswith(name + ".") for case in cases_of(test))]
         if not holders:
             refuse(f"no {stage} test, GoogleTest suite or case named {name}: tools/test --list shows them")
         chosen += holders
         filters.append(name if "." in name else f"{name}.*")
     given = os.environ.get("GTEST_FILTER")
     if given:
-        for test, command in tests.items():
-            if test not in cases:
-                cases[test] = google_tests(command, build) or []
         scope = chosen or list(tests)
-        if not any(matches(case, given) for test in scope for case in cases[test]):
+        if not any(matches(case, given) for test in scope for case in cases_of(test)):
             refuse(f"GTEST_FILTER={given} selects no test of the {stage} stage")
     print(ctest_pattern(chosen))
     print(":".join(filters + plain) if filters else "")

@@ -139,7 +139,6 @@ class Window:
         self.shift = self.x_shift(state)
         client = (int(v) for v in state["client"].split()[:2])
         self.origin = tuple(v + s for v, s in zip(client, self.shift))
-        self.width = int(state["client"].split()[2])
         self.places = self.control_places()
 
     def control_places(self):
@@ -149,10 +148,6 @@ class Window:
             name, *edges = line.split()
             places[name] = tuple(int(edge) for edge in edges)
         return places
-
-    def centre(self, name):
-        left, top, right, bottom = self.places[name]
-        return ((left + right) // 2, (top + bottom) // 2)
 
     def left_panel_end(self):
         """The first client column right of every control on the left: where the canvas begins."""
@@ -198,10 +193,11 @@ class Window:
     def answers(self):
         return self.probe("alive", self.handle, missing_ok=True) is not None
 
-    def click(self, control):
-        """Clicks the middle of a control, named as res/resource.h names it, or a client point."""
-        x, y = self.centre(control) if isinstance(control, str) else control
-        xdotool("mousemove", str(self.origin[0] + x), str(self.origin[1] + y), "click", "1")
+    def click(self, control, times=1):
+        """Clicks the middle of a control, named as res/resource.h names it, times times in quick succession."""
+        left, top, right, bottom = self.places[control]
+        x, y = self.origin[0] + (left + right) // 2, self.origin[1] + (top + bottom) // 2
+        xdotool("mousemove", str(x), str(y), "click", "--repeat", str(times), "--delay", "15", "1")
 
     def key(self, *keys):
         xdotool("key", "--delay", "60", *keys)

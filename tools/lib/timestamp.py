@@ -26,7 +26,7 @@ from asn1crypto import cms, core, tsp
 from cryptography.hazmat.primitives import hashes
 
 from lib.authenticode import (COUNTERSIGNATURE, RFC3161_TIMESTAMP, Certificate, Malformed, Refused,
-                          algorithm_parameters_empty, chain_of, check_der, named_by, pem, verifies)
+                              algorithm_parameters_empty, chain_of, check_der, named_by, pem, verifies)
 
 # What authorities sign time-stamps with; an older digest stamps nothing here.
 DIGESTS = {"sha256": hashes.SHA256, "sha384": hashes.SHA384, "sha512": hashes.SHA512}
