@@ -158,18 +158,20 @@ class WineIsolated(unittest.TestCase):
             self.assertEqual(self.isolated(scratch, environment, "template", "projects", "true").returncode, 0)
 
     def test_the_template_cannot_be_written_from_inside_a_session(self):
-        """A program that writes through the template's own path, as one could through Z:, is refused:
-        inside the session the template is read-only, while its own layer stays writable."""
-        with tempfile.TemporaryDirectory() as scratch:
-            environment = self.scratch(scratch)
-            template = os.path.join(scratch, "template")
-            before = contents(template)
-            done = self.isolated(scratch, environment, "template", "projects", "sh", "-c",
-                                 'printf "OWN\n" >>"$WINEPREFIX/drive_c/windows/win.ini" && '
-                                 'printf "INJECTED\n" >>"$0/drive_c/windows/win.ini"', template)
-            self.assertNotEqual(done.returncode, 0, "the write through the template's path went through")
-            self.assertIn("Read-only", done.stderr)
-            self.assertEqual(contents(template), before, "the template changed")
+        """A program that writes through the template's path, whole as one could through Z:, or relative
+        to the folder it was started in, is refused: inside the session the template is read-only,
+        while its own layer stays writable."""
+        for path in ('"$0"', "template"):
+            with self.subTest(path), tempfile.TemporaryDirectory() as scratch:
+                environment = self.scratch(scratch)
+                template = os.path.join(scratch, "template")
+                before = contents(template)
+                done = self.isolated(scratch, environment, "template", "projects", "sh", "-c",
+                                     'printf "OWN\n" >>"$WINEPREFIX/drive_c/windows/win.ini" && '
+                                     f'printf "INJECTED\n" >>{path}/drive_c/windows/win.ini', template)
+                self.assertNotEqual(done.returncode, 0, "the write through the template's path went through")
+                self.assertIn("Read-only", done.stderr)
+                self.assertEqual(contents(template), before, "the template changed")
 
     def test_its_display_serves_no_network(self):
         """The session's virtual display (the real Xvfb here) listens on no TCP port, so no one on the
