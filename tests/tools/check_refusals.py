@@ -167,8 +167,9 @@ class WineIsolated(unittest.TestCase):
                 template = os.path.join(scratch, "template")
                 before = contents(template)
                 done = self.isolated(scratch, environment, "template", "projects", "sh", "-c",
-                                     'printf "OWN\n" >>"$WINEPREFIX/drive_c/windows/win.ini" && '
+                                     'printf "OWN\n" >>"$WINEPREFIX/drive_c/windows/win.ini" && echo own && '
                                      f'printf "INJECTED\n" >>{path}/drive_c/windows/win.ini', template)
+                self.assertEqual(done.stdout, "own\n", "the session's own layer was not writable")
                 self.assertNotEqual(done.returncode, 0, "the write through the template's path went through")
                 self.assertIn("Read-only", done.stderr)
                 self.assertEqual(contents(template), before, "the template changed")
